@@ -1,0 +1,22 @@
+# Two entry points: `make play` and `make test`. Everything else is internal.
+BUILD      := build
+ASAN_BUILD := build-asan
+JOBS       := $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: play test
+
+play:
+	@bash tools/ensure-packages.sh
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target ridgehaul
+	@bash host/desktop/play.sh $(BUILD)/ridgehaul
+
+test:
+	@bash tools/ensure-packages.sh
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRIDGEHAUL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,60 @@
+#pragma once
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// Persistent typed key-value store. Values live in memory; flush() writes the
+// whole store to a temporary file, syncs it and renames it over the old one, so
+// a crash leaves either the old or the new file, never a torn one.
+class SettingsStore {
+public:
+    using Value = std::variant<int, bool, float, std::string>;
+
+    // The store in the writable directory ("settings.json"), opened on first use.
+    static SettingsStore& shared();
+    static constexpr const char* kFileName = "settings.json";
+
+    // Loads `path`. A missing file is an empty store; a corrupt one is moved aside
+    // (logged) and the store starts empty. Returns false only for a corrupt file.
+    bool open(const std::string& path);
+    bool isOpen() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    // Forgets the in-memory values and the path (the next shared() reopens).
+    void close();
+
+    int getIntegerForKey(const std::string& key, int fallback) const;
+    bool getBoolForKey(const std::string& key, bool fallback) const;
+    float getFloatForKey(const std::string& key, float fallback) const;
+    std::string getStringForKey(const std::string& key, const std::string& fallback) const;
+
+    // Each key keeps the type it was first written with; a write of another type
+    // is refused with a log line.
+    void setIntegerForKey(const std::string& key, int value);
+    void setBoolForKey(const std::string& key, bool value);
+    void setFloatForKey(const std::string& key, float value);
+    void setStringForKey(const std::string& key, const std::string& value);
+
+    // Makes every write durable; false (and a log line) when the file cannot be written.
+    bool flush();
+
+    bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
+    std::vector<std::string> keys() const;
+
+    // The store's file text for a set of values, and the reverse (for tools and tests).
+    static std::string serialize(const std::map<std::string, Value>& values);
+    static bool parse(const std::string& text, std::map<std::string, Value>& out);
+
+private:
+    template <class T>
+    T get(const std::string& key, const T& fallback) const;
+    template <class T>
+    void set(const std::string& key, const T& value);
+
+    std::string path_;
+    std::map<std::string, Value> values_;
+};
+
+} // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+
+// One vertex as the backends take it: position in design points (world space),
+// texture coordinates and a premultiplied colour.
+struct Vertex {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+    Color4B color;
+};
+
+enum class Primitive { Triangles, TriangleStrip };
+
+// Blend factors as OpenGL enum values; the default suits premultiplied alpha.
+struct BlendFunc {
+    std::uint32_t src = 1;      // GL_ONE
+    std::uint32_t dst = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
+    bool operator==(const BlendFunc&) const = default;
+    static constexpr BlendFunc alphaPremultiplied() { return {1, 0x0303}; }
+    static constexpr BlendFunc alphaNonPremultiplied() { return {0x0302, 0x0303}; }
+    static constexpr BlendFunc additive() { return {0x0302, 1}; }
+};
+
+// Texture handle given out by a backend; 0 means "no texture" (plain colour).
+using TextureId = std::uint32_t;
+
+struct TextureOptions {
+    bool linearFilter = true;
+    bool repeat = false;
+};
+
+// Everything needed to put one frame on screen.
+struct FrameSetup {
+    Size framePixels;       // the drawing surface
+    Rect viewportPixels;    // where the design area lands (letterboxed)
+    Size designPoints;      // the visible design area in points
+    Color4B clearColor{0, 0, 0, 255};
+};
+
+// A drawing device. The renderer hands it batches that are already merged, so a
+// null device and a real one count the same draw calls.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void beginFrame(const FrameSetup& setup) = 0;
+    virtual void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                           const std::vector<Vertex>& vertices) = 0;
+    virtual void endFrame() = 0;
+
+    // RGBA8 pixels, rows bottom to top; returns 0 on failure.
+    virtual TextureId createTexture(int width, int height, const std::uint8_t* rgba,
+                                    const TextureOptions& options) = 0;
+    virtual void deleteTexture(TextureId texture) = 0;
+};
+
+} // namespace engine

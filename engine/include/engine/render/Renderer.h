@@ -1,0 +1,37 @@
+#pragma once
+#include <vector>
+
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+// Collects what nodes draw during a visit and merges consecutive triangles that
+// share a texture and blend mode into one batch; strips are drawn one per call.
+class Renderer {
+public:
+    explicit Renderer(RenderBackend* backend = nullptr) : backend_(backend) {}
+    void setBackend(RenderBackend* backend) { backend_ = backend; }
+    RenderBackend* backend() const { return backend_; }
+
+    void beginFrame(const FrameSetup& setup);
+    void addTriangles(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
+                      std::size_t count);
+    // Four corners (bottom-left, bottom-right, top-left, top-right) as two triangles.
+    void addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]);
+    void addStrip(TextureId texture, const BlendFunc& blend, const std::vector<Vertex>& vertices);
+    void flush();
+    void endFrame();
+
+    int drawCallsThisFrame() const { return callsThisFrame_; }
+    int drawCallsLastFrame() const { return callsLastFrame_; }
+
+private:
+    RenderBackend* backend_;
+    TextureId pendingTexture_ = 0;
+    BlendFunc pendingBlend_;
+    std::vector<Vertex> pending_;
+    int callsThisFrame_ = 0;
+    int callsLastFrame_ = 0;
+};
+
+} // namespace engine

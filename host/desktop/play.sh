@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Starts the game for `make play`: in a window when a display is there, otherwise
+# a short headless run that reports what happened.
+set -u
+bin="$1"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin"
+fi
+echo "No display found; running the game headless for a few seconds instead."
+data=$(mktemp -d)
+"$bin" --headless --frames 300 --data-dir "$data"
+status=$?
+rm -rf "$data"
+exit $status

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+
+using engine::SettingsStore;
+
+TEST(SettingsStore, MissingKeysGiveTheCallersFallback) {
+    TempDir dir;
+    SettingsStore store;
+    store.open(dir.file("s.json"));
+    EXPECT_EQ(store.getIntegerForKey("coins", 7), 7);
+    EXPECT_TRUE(store.getBoolForKey("ghostTruck", true));
+    EXPECT_FLOAT_EQ(store.getFloatForKey("health", 100.0f), 100.0f);
+    EXPECT_EQ(store.getStringForKey("scoreoid_id", "x"), "x");
+}
+
+TEST(SettingsStore, ValuesOfEveryTypeSurviveAFlushAndReopen) {
+    TempDir dir;
+    {
+        SettingsStore store;
+        store.open(dir.file("s.json"));
+        store.setIntegerForKey("coins", 1234);
+        store.setBoolForKey("ghostTruck", false);
+        store.setFloatForKey("health", 37.5f);
+        store.setFloatForKey("round", 100.0f);
+        store.setStringForKey("name", "O'Hara \"quoted\" %s\n");
+        ASSERT_TRUE(store.flush());
+    }
+    SettingsStore store;
+    store.open(dir.file("s.json"));
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 1234);
+    EXPECT_FALSE(store.getBoolForKey("ghostTruck", true));
+    EXPECT_FLOAT_EQ(store.getFloatForKey("health", 0), 37.5f);
+    // A whole-number float stays a float, not an integer.
+    EXPECT_FLOAT_EQ(store.getFloatForKey("round", 0), 100.0f);
+    EXPECT_EQ(store.getIntegerForKey("round", -1), -1);
+    EXPECT_EQ(store.getStringForKey("name", ""), "O'Hara \"quoted\" %s\n");
+}
+
+TEST(SettingsStore, EachKeyKeepsItsFirstType) {
+    TempDir dir;
+    SettingsStore store;
+    store.open(dir.file("s.json"));
+    engine::LogCapture log;
+    store.setIntegerForKey("coins", 5);
+    store.setStringForKey("coins", "five");
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 5);
+    EXPECT_EQ(store.getStringForKey("coins", "fallback"), "fallback");
+    EXPECT_TRUE(log.contains("coins"));
+}
+
+TEST(SettingsStore, CorruptFileIsKeptAsideAndLogged) {
+    TempDir dir;
+    std::string path = dir.file("s.json");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs("{\"coins\": 12, \"dollars\": ", f);
+        std::fclose(f);
+    }
+    engine::LogCapture log;
+    SettingsStore store;
+    EXPECT_FALSE(store.open(path));
+    EXPECT_TRUE(log.contains("corrupt"));
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 0);
+    int asideFiles = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().starts_with("s.json.corrupt-")) {
+            ++asideFiles;
+            EXPECT_EQ(*engine::FileUtils::readFile(entry.path()), "{\"coins\": 12, \"dollars\": ");
+        }
+    EXPECT_EQ(asideFiles, 1);
+    // Writing afterwards makes a fresh file without touching the kept copy.
+    store.setIntegerForKey("coins", 3);
+    EXPECT_TRUE(store.flush());
+}
+
+TEST(SettingsStore, FlushIntoAMissingDirectoryFailsAndKeepsTheValues) {
+    TempDir dir;
+    SettingsStore store;
+    store.open(dir.file("no/such/dir/s.json"));
+    store.setIntegerForKey("coins", 9);
+    engine::LogCapture log;
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log.contains("flush"));
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 9);
+}
+
+// A process killed in the middle of flushing leaves a whole file behind: either
+// the one before or the one being written.
+TEST(SettingsStore, KillDuringFlushLeavesAWholeFile) {
+    TempDir dir;
+    std::string path = dir.file("s.json");
+    {
+        SettingsStore store;
+        store.open(path);
+        store.setIntegerForKey("generation", 0);
+        ASSERT_TRUE(store.flush());
+    }
+    for (int round = 0; round < 5; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore store;
+            store.open(path);
+            // Big enough that a write takes a while.
+            for (int i = 0; i < 2000; ++i) store.setStringForKey("filler" + std::to_string(i), std::string(64, 'x'));
+            for (int g = 1;; ++g) {
+                store.setIntegerForKey("generation", g);
+                store.flush();
+            }
+        }
+        usleep(20000 + round * 7000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        SettingsStore reopened;
+        ASSERT_TRUE(reopened.open(path)) << "round " << round;
+        EXPECT_GE(reopened.getIntegerForKey("generation", -1), 0);
+    }
+}

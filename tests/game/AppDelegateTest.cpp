@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "AppDelegate.h"
+#include "EngineTest.h"
+#include "StoredSettings.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+using engine::Director;
+using engine::SettingsStore;
+
+class AppDelegateTest : public EngineTest {};
+
+TEST_F(AppDelegateTest, FirstLaunchWritesExactlyTheSixDefaults) {
+    Director::shared().setFrameSize({960, 640});
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+    SettingsStore reopened;
+    reopened.open(dataDir.file(SettingsStore::kFileName));
+    std::vector<std::string> keys = reopened.keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"coins", "defaultsVersion", "dollars", "nitrous", "xp", "xplevel"}));
+    EXPECT_EQ(reopened.getIntegerForKey("xplevel", 0), 1);
+    EXPECT_EQ(reopened.getIntegerForKey("defaultsVersion", 0), 1);
+    EXPECT_EQ(reopened.getIntegerForKey("coins", -1), 0);
+}
+
+TEST_F(AppDelegateTest, LaterLaunchesWriteNothing) {
+    EXPECT_TRUE(StoredSettings::writeFirstRunDefaults());
+    auto& store = SettingsStore::shared();
+    store.setIntegerForKey("coins", 250);
+    store.flush();
+    EXPECT_FALSE(StoredSettings::writeFirstRunDefaults());
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    SettingsStore reopened;
+    reopened.open(dataDir.file(SettingsStore::kFileName));
+    EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 250);
+}
+
+TEST_F(AppDelegateTest, StartUpSetsLayoutSearchPathsSoundsAndTheFirstScene) {
+    Director::shared().setFrameSize({1280, 720});
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    auto& director = Director::shared();
+    EXPECT_NEAR(director.getWinSize().width, 568.9f, 0.05);
+    EXPECT_EQ(director.getWinSize().height, 320);
+    EXPECT_EQ(director.getContentScaleFactor(), 2);
+    EXPECT_NEAR(director.getAnimationInterval(), 1.0 / 60, 1e-9);
+    EXPECT_FALSE(director.getDepthTest());
+    auto& files = engine::FileUtils::shared();
+    EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{"published", "published/ccbi"}));
+    EXPECT_EQ(files.getSearchResolutionsOrder(), (std::vector<std::string>{"hd"}));
+    ASSERT_NE(director.getRunningScene(), nullptr);
+    EXPECT_TRUE(director.getRunningScene()->isRunning());
+    ASSERT_FALSE(engine::Analytics::shared().entries().empty());
+    EXPECT_EQ(engine::Analytics::shared().entries().front().kind, "session");
+    EXPECT_EQ(engine::Analytics::shared().entries().front().name, AppDelegate::analyticsApplicationKey());
+    EXPECT_TRUE(engine::Analytics::isValidApplicationKey(AppDelegate::analyticsApplicationKey()));
+}
+
+TEST_F(AppDelegateTest, BackgroundStopsFramesAndSoundForegroundResumesThem) {
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    auto* node = engine::Node::create();
+    int updates = 0;
+    node->schedule([&](float) { ++updates; }, "count");
+    Director::shared().getRunningScene()->addChild(node);
+
+    auto& director = Director::shared();
+    director.mainLoop(1 / 60.0f);
+    EXPECT_EQ(updates, 1);
+    audio().clearCalls();
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(director.isAnimating());
+    for (int i = 0; i < 10; ++i) director.mainLoop(1 / 60.0f);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(audio().calls(), (std::vector<std::string>{"pauseBackgroundMusic", "pauseAllEffects"}));
+    audio().clearCalls();
+    app.applicationWillEnterForeground();
+    director.mainLoop(1 / 60.0f);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(audio().calls(), (std::vector<std::string>{"resumeBackgroundMusic", "resumeAllEffects"}));
+}
