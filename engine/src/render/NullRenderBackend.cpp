@@ -44,7 +44,7 @@ bool NullRenderBackend::beginRenderToTexture(int width, int height) {
         log("NullRenderBackend: render target %dx%d refused", width, height);
         return false;
     }
-    targets_.push_back({width, height});
+    targets_.push_back({width, height, calls_, vertices_});
     return true;
 }
 
@@ -55,6 +55,8 @@ TextureId NullRenderBackend::endRenderToTexture() {
     }
     Target target = targets_.back();
     targets_.pop_back();
+    calls_ = target.previousCalls;
+    vertices_ = target.previousVertices;
     return createTexture(target.width, target.height, nullptr, TextureOptions());
 }
 

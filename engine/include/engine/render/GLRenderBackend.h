@@ -49,6 +49,7 @@ private:
         int previousFramebuffer = 0;
         int previousViewport[4] = {};
         float previousProjection[16] = {};
+        int previousCalls = 0;  // of the frame the target interrupted
     };
 
     void applyFrameSetup(const FrameSetup& setup);

@@ -34,6 +34,8 @@ public:
 private:
     struct Target {
         int width, height;
+        int previousCalls;  // of the frame the target interrupted
+        std::size_t previousVertices;
     };
 
     int frames_ = 0;

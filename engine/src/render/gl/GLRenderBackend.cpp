@@ -315,6 +315,7 @@ bool GLRenderBackend::beginRenderToTexture(int width, int height) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target.previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, target.previousViewport);
     std::memcpy(target.previousProjection, projection_, sizeof projection_);
+    target.previousCalls = calls_;
 
     TextureOptions options;
     options.linearFilter = true;
@@ -348,6 +349,7 @@ TextureId GLRenderBackend::endRenderToTexture() {
     glViewport(target.previousViewport[0], target.previousViewport[1], target.previousViewport[2],
                target.previousViewport[3]);
     std::memcpy(projection_, target.previousProjection, sizeof projection_);
+    calls_ = target.previousCalls;
     return target.texture;
 }
 
