@@ -9,6 +9,10 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteBatchNode.h"
+#include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/Texture2D.h"
 
 using engine::Color4B;
 using engine::Vertex;
@@ -67,6 +71,14 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     }
     scene->addChild(TexturedStripNode::create(stripTexture, strip));
 
+    // A sprite from the atlas, four times its 16 points: cyan above magenta.
+    ASSERT_TRUE(engine::SpriteFrameCache::shared().addSpriteFramesWithFile("sprites.json"));
+    auto* sprite = engine::Sprite::createWithSpriteFrameName("duo.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setScale(4);
+    sprite->setPosition(300, 200);
+    scene->addChild(sprite);
+
     auto* veil = engine::LayerColor::create(Color4B{255, 255, 255, 128}, 40, 100);
     veil->setPosition(150, 200);
     scene->addChild(veil);
@@ -82,12 +94,15 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     EXPECT_TRUE(colourNear(screenAt(95, 95), kWhite));
     for (int stripe = 0; stripe < 12; ++stripe)
         EXPECT_TRUE(colourNear(screenAt(210.0f + 20 * stripe, 40), stripe % 2 ? kYellow : kBlack)) << "stripe " << stripe;
+    EXPECT_TRUE(colourNear(screenAt(300, 225), Color4B{0, 255, 255, 255}));
+    EXPECT_TRUE(colourNear(screenAt(300, 175), Color4B{255, 0, 255, 255}));
+    EXPECT_TRUE(colourNear(screenAt(340, 200), kBackground));  // just beside the sprite
     EXPECT_TRUE(colourNear(screenAt(170, 250), over(kWhite, 128, kBackground)));
-    EXPECT_TRUE(colourNear(screenAt(300, 200), kBackground));
+    EXPECT_TRUE(colourNear(screenAt(300, 280), kBackground));
     // The far corner of the stretched design area is drawn too.
     EXPECT_TRUE(colourNear(screenAt(c.designWidth - 2, c.designHeight - 2), kBackground));
-    // Drawn as one batch per texture: layer, quad, strip, veil.
-    EXPECT_EQ(gl->drawCallsLastFrame(), 4);
+    // Drawn as one batch per texture: layer, quad, strip, sprite, veil.
+    EXPECT_EQ(gl->drawCallsLastFrame(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FixtureSceneTest,
@@ -172,8 +187,33 @@ TEST_F(GLRenderTest, BlendsEachBatchWithItsOwnFunction) {
     EXPECT_EQ(gl->drawCallsLastFrame(), 3);
 }
 
-// Quads from one atlas drawn one after another go to the driver as one call.
-TEST_F(GLRenderTest, TwoHundredQuadsFromOneAtlasAreOneDrawCall) {
+// Sprites of one atlas in a batch node go to the driver as one call.
+TEST_F(GLRenderTest, TwoHundredSpritesFromOneAtlasAreOneDrawCall) {
+    openWindow(960, 640, 480, 320);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(engine::SpriteFrameCache::shared().addSpriteFramesWithFile("sprites.json"));
+    auto* batch = engine::SpriteBatchNode::create("sprites.png");
+    ASSERT_NE(batch, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        auto* sprite = engine::Sprite::createWithSpriteFrameName(i % 2 ? "solid.png" : "duo.png");
+        ASSERT_NE(sprite, nullptr);
+        sprite->setAnchorPoint(engine::Vec2(0, 0));
+        sprite->setPosition(static_cast<float>(i % 20) * 24, static_cast<float>(i / 20) * 30);
+        ASSERT_TRUE(batch->addSprite(sprite));
+    }
+    auto* scene = engine::Scene::create();
+    scene->addChild(batch);
+    engine::Director::shared().runWithScene(scene);
+    drawAndRead();
+    EXPECT_EQ(gl->drawCallsLastFrame(), 1);
+    EXPECT_EQ(engine::Director::shared().getRenderer().drawCallsLastFrame(), 1);
+    EXPECT_TRUE(colourNear(screenAt(8, 12), Color4B{0, 255, 255, 255}));       // sprite 0, duo, upper half
+    EXPECT_TRUE(colourNear(screenAt(24 + 8, 8), Color4B{255, 128, 0, 255}));  // sprite 1, solid
+    EXPECT_TRUE(colourNear(screenAt(20, 8), kBlack));                          // the gap between them
+}
+
+// Quads from one texture drawn one after another go to the driver as one call.
+TEST_F(GLRenderTest, TwoHundredQuadsFromOneTextureAreOneDrawCall) {
     openWindow(960, 640, 480, 320);
     ASSERT_FALSE(HasFatalFailure());
     engine::TextureId atlas = makeTexture(2, 2, {kRed, kGreen, kBlue, kWhite});
@@ -210,6 +250,7 @@ TEST_F(GLRenderTest, RenderTextureHoldsTheScene) {
 
     auto* snapshot = engine::RenderTexture::create(300, 200);
     ASSERT_NE(snapshot, nullptr);
+    snapshot->retain();  // kept across frames, which drain the autorelease pool
     EXPECT_EQ(snapshot->getPixelWidth(), 600);
     EXPECT_EQ(snapshot->getPixelHeight(), 400);
     ASSERT_TRUE(snapshot->render(scene));
@@ -238,6 +279,23 @@ TEST_F(GLRenderTest, RenderTextureHoldsTheScene) {
     EXPECT_TRUE(colourNear(screenAt(100, 80), kRed));
     EXPECT_TRUE(colourNear(screenAt(300 + 30, 20 + 30), kRed));    // its red quarter
     EXPECT_TRUE(colourNear(screenAt(300 + 120, 20 + 80), kGreen));  // its green quarter
+
+    // Copied into an ordinary texture, it draws through a sprite the same way.
+    engine::Texture2D* copy = snapshot->makeTexture2D();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getContentSize(), engine::Size(300, 200));
+    EXPECT_TRUE(colourNear(copy->pixelAt(10, 390), kRed));   // y from the top
+    EXPECT_TRUE(colourNear(copy->pixelAt(590, 10), kGreen));
+    auto* sprite = engine::Sprite::createWithTexture(copy);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setScale(0.5f);
+    sprite->setAnchorPoint(engine::Vec2(0, 0));
+    sprite->setPosition(0, 200);
+    scene->addChild(sprite);
+    drawAndRead();
+    EXPECT_TRUE(colourNear(screenAt(20, 220), kRed));
+    EXPECT_TRUE(colourNear(screenAt(130, 290), kGreen));
+    snapshot->release();
 }
 
 // A snapshot taken while a frame is being collected leaves that frame intact.

@@ -6,6 +6,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/FileUtils.h"
+#include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/TextureCache.h"
+
+void GLWindowTest::SetUp() {
+    EngineTest::SetUp();
+    engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_TEST_FIXTURES);
+    engine::SpriteFrameCache::shared().removeSpriteFrames();
+    engine::TextureCache::shared().removeAllTextures();
+}
+
 void GLWindowTest::openWindow(int width, int height, float designWidth, float designHeight) {
     std::string error;
     window = DesktopWindow::open("render test", width, height, error);
@@ -24,6 +35,9 @@ void GLWindowTest::openWindow(int width, int height, float designWidth, float de
 
 void GLWindowTest::TearDown() {
     EngineTest::TearDown();
+    // Cached textures go while the backend that holds them is still alive.
+    engine::SpriteFrameCache::shared().removeSpriteFrames();
+    engine::TextureCache::shared().removeAllTextures();
     gl.reset();
     window.reset();
 }

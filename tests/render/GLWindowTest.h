@@ -8,9 +8,11 @@
 #include "engine/scene/Director.h"
 
 // A real window under the test's X server with the OpenGL backend attached to a
-// clean director. Pixels are read back from the frame buffer before any swap.
+// clean director, assets from this suite's fixtures. Pixels are read back from
+// the frame buffer before any swap.
 class GLWindowTest : public EngineTest {
 protected:
+    void SetUp() override;
     void openWindow(int width, int height, float designWidth, float designHeight);
     void TearDown() override;
 

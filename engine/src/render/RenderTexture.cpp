@@ -1,11 +1,13 @@
 #include "engine/render/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Texture2D.h"
 
 namespace engine {
 
@@ -23,33 +25,32 @@ RenderTexture* RenderTexture::create(float widthPoints, float heightPoints) {
         log("RenderTexture: empty size %gx%g", widthPoints, heightPoints);
         return nullptr;
     }
-    auto* target = new RenderTexture(backend, Size(widthPoints, heightPoints), w, h);
+    auto* target = new RenderTexture(backend->serial(), Size(widthPoints, heightPoints), w, h);
     target->autorelease();
     return target;
 }
 
-RenderTexture::RenderTexture(RenderBackend* backend, const Size& points, int pixelWidth, int pixelHeight)
-    : backend_(backend), sizeInPoints_(points), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight) {}
+RenderTexture::RenderTexture(std::uint64_t backendSerial, const Size& points, int pixelWidth, int pixelHeight)
+    : backendSerial_(backendSerial), sizeInPoints_(points), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight) {}
 
 RenderTexture::~RenderTexture() { releaseTexture(); }
 
-bool RenderTexture::backendIsCurrent() const {
-    return backend_ && Director::shared().getRenderer().backend() == backend_;
-}
+RenderBackend* RenderTexture::liveBackend() const { return RenderBackend::findLive(backendSerial_); }
 
 void RenderTexture::releaseTexture() {
-    if (texture_ && backendIsCurrent()) backend_->deleteTexture(texture_);
+    if (RenderBackend* backend = liveBackend(); texture_ && backend) backend->deleteTexture(texture_);
     texture_ = 0;
 }
 
 bool RenderTexture::render(Node* node) { return render(node, Director::shared().getClearColor()); }
 
 bool RenderTexture::render(Node* node, const Color4B& clear) {
-    if (!backendIsCurrent()) {
+    RenderBackend* backend = liveBackend();
+    if (!backend || Director::shared().getRenderer().backend() != backend) {
         log("RenderTexture: its render backend is gone");
         return false;
     }
-    if (!backend_->beginRenderToTexture(pixelWidth_, pixelHeight_)) {
+    if (!backend->beginRenderToTexture(pixelWidth_, pixelHeight_)) {
         log("RenderTexture: cannot draw into a %dx%d texture", pixelWidth_, pixelHeight_);
         return false;
     }
@@ -61,7 +62,7 @@ bool RenderTexture::render(Node* node, const Color4B& clear) {
 
     // A renderer of its own: a snapshot taken while the director's renderer is
     // collecting a frame must not flush or count into that frame.
-    Renderer renderer(backend_);
+    Renderer renderer(backend);
     renderer.beginFrame(setup);
     if (node) {
         Node* parent = node->getParent();
@@ -70,7 +71,7 @@ bool RenderTexture::render(Node* node, const Color4B& clear) {
     renderer.endFrame();
     drawCalls_ = renderer.drawCallsLastFrame();
 
-    TextureId drawn = backend_->endRenderToTexture();
+    TextureId drawn = backend->endRenderToTexture();
     if (!drawn) {
         log("RenderTexture: the backend returned no texture");
         return false;
@@ -81,9 +82,27 @@ bool RenderTexture::render(Node* node, const Color4B& clear) {
 }
 
 bool RenderTexture::readPixels(std::vector<std::uint8_t>& rgba) const {
-    if (!texture_ || !backendIsCurrent()) return false;
+    RenderBackend* backend = liveBackend();
+    if (!texture_ || !backend) return false;
     int w = 0, h = 0;
-    return backend_->readPixels(texture_, rgba, w, h) && w == pixelWidth_ && h == pixelHeight_;
+    return backend->readPixels(texture_, rgba, w, h) && w == pixelWidth_ && h == pixelHeight_;
+}
+
+Texture2D* RenderTexture::makeTexture2D() const {
+    std::vector<std::uint8_t> bottomUp;
+    if (!readPixels(bottomUp)) {
+        log("RenderTexture: nothing drawn to copy");
+        return nullptr;
+    }
+    // Texture2D keeps the top row first.
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    std::size_t stride = static_cast<std::size_t>(pixelWidth_) * 4;
+    for (int y = 0; y < pixelHeight_; ++y)
+        std::copy_n(bottomUp.data() + static_cast<std::size_t>(y) * stride, stride,
+                    topDown.data() + static_cast<std::size_t>(pixelHeight_ - 1 - y) * stride);
+    Texture2D* texture = Texture2D::createWithRgba(std::move(topDown), pixelWidth_, pixelHeight_, true);
+    if (texture) texture->setScaleFactor(static_cast<float>(pixelWidth_) / sizeInPoints_.width);
+    return texture;
 }
 
 } // namespace engine

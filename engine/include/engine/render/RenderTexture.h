@@ -9,6 +9,7 @@
 namespace engine {
 
 class Node;
+class Texture2D;
 
 // A texture that a scene is drawn into, as for a snapshot of the running game.
 // Its size is given in points; it holds points x content scale factor pixels.
@@ -35,14 +36,18 @@ public:
     int getDrawCalls() const { return drawCalls_; }
     // RGBA8, rows bottom to top.
     bool readPixels(std::vector<std::uint8_t>& rgba) const;
+    // A copy of what was drawn as an ordinary texture for sprites (autoreleased,
+    // premultiplied, at the content scale factor), so it outlives this target and
+    // a change of backend. Null before the first render or when it cannot be read.
+    Texture2D* makeTexture2D() const;
 
 private:
-    RenderTexture(RenderBackend* backend, const Size& points, int pixelWidth, int pixelHeight);
-    // The texture belongs to the backend that made it; only that one may delete it.
-    bool backendIsCurrent() const;
+    RenderTexture(std::uint64_t backendSerial, const Size& points, int pixelWidth, int pixelHeight);
+    // The backend that made the texture, while it lives; only it may delete the texture.
+    RenderBackend* liveBackend() const;
     void releaseTexture();
 
-    RenderBackend* backend_;
+    std::uint64_t backendSerial_;
     Size sizeInPoints_;
     int pixelWidth_, pixelHeight_;
     TextureId texture_ = 0;

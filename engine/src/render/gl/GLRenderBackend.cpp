@@ -356,6 +356,8 @@ TextureId GLRenderBackend::endRenderToTexture() {
 bool GLRenderBackend::readPixels(TextureId texture, std::vector<std::uint8_t>& rgba, int& width,
                                  int& height) {
     if (!ready_) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint scratch = 0;
@@ -379,7 +381,9 @@ bool GLRenderBackend::readPixels(TextureId texture, std::vector<std::uint8_t>& r
         rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        ok = glGetError() == GL_NO_ERROR;
+        GLenum error = glGetError();
+        if (error != GL_NO_ERROR) log("GLRenderBackend: reading pixels failed (GL error 0x%04x)", error);
+        ok = error == GL_NO_ERROR;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (scratch) glDeleteFramebuffers(1, &scratch);
