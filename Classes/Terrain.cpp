@@ -13,6 +13,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/Texture2D.h"
+#include "engine/ui/TextureCache.h"
 
 namespace {
 // Ground used when the terrain file cannot give any: flat at this height, so a
@@ -77,18 +79,42 @@ Terrain::~Terrain() {
 }
 
 void Terrain::loadTextures() {
-    // Filled in once the texture cache exists; until then the fallback sizes apply.
+    engine::Texture2D* earth = nullptr;
+    engine::Texture2D* top = nullptr;
+    if (documentValid_) {
+        auto load = [this](const char* key) -> engine::Texture2D* {
+            auto m = document_.FindMember(key);
+            if (m == document_.MemberEnd() || !m->value.IsString()) {
+                engine::log("Terrain: terrain file has no \"%s\" image", key);
+                return nullptr;
+            }
+            engine::Texture2D* texture = engine::TextureCache::shared().addImage(m->value.GetString());
+            if (!texture) return nullptr;
+            // Both repeat: the earth across and down, the top band along the ground.
+            texture->setLinearFilter(true);
+            texture->setRepeat(true);
+            return texture;
+        };
+        earth = load("terrain");
+        top = load("terrainTop");
+    }
+    setTerrainTextures(earth, top);
 }
 
 void Terrain::setTerrainTextures(engine::Texture2D* earth, engine::Texture2D* top) {
-    terrainTexture_ = earth;
-    topTexture_ = top;
+    engine::setRetained(terrainTexture_, earth);
+    engine::setRetained(topTexture_, top);
 }
 
-int Terrain::terrainTextureWidth() const { return kFallbackEarthWidth; }
-int Terrain::topTextureHeight() const { return kFallbackTopHeight; }
-engine::TextureId Terrain::terrainTextureId() const { return 0; }
-engine::TextureId Terrain::topTextureId() const { return 0; }
+int Terrain::terrainTextureWidth() const {
+    int w = terrainTexture_ ? static_cast<int>(terrainTexture_->getContentSize().width) : 0;
+    return w > 0 ? w : kFallbackEarthWidth;
+}
+
+int Terrain::topTextureHeight() const {
+    int h = topTexture_ ? static_cast<int>(topTexture_->getContentSize().height) : 0;
+    return h > 0 ? h : kFallbackTopHeight;
+}
 
 void Terrain::setRandom(engine::Random* random) { random_ = random; }
 
@@ -443,7 +469,11 @@ void Terrain::rebuildBody() {
 
 void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& nodeToWorld) {
     if (nHillVertices_ < 4) return;
-    auto drawStrip = [&](engine::TextureId texture, const engine::Vec2* vertices, const engine::Vec2* texCoords) {
+    // Without its image a strip is drawn in a plain earth or grass colour.
+    auto drawStrip = [&](engine::Texture2D* texture, engine::Color4B plain, const engine::Vec2* vertices,
+                         const engine::Vec2* texCoords) {
+        const engine::TextureId id = texture ? texture->getName(renderer.backend()) : 0;
+        const engine::Color4B colour = id ? engine::Color4B{255, 255, 255, 255} : plain;
         drawScratch_.clear();
         for (int i = 0; i < nHillVertices_; ++i) {
             engine::Vertex v;
@@ -452,11 +482,12 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
             v.y = p.y;
             v.u = texCoords[i].x;
             v.v = texCoords[i].y;
-            v.color = {255, 255, 255, 255};
+            v.color = colour;
             drawScratch_.push_back(v);
         }
-        renderer.addStrip(texture, engine::BlendFunc::alphaPremultiplied(), drawScratch_);
+        renderer.addStrip(id, texture ? texture->getBlendFunc() : engine::BlendFunc::alphaPremultiplied(),
+                          drawScratch_);
     };
-    drawStrip(terrainTextureId(), hillVertices_.data(), hillTexCoords_.data());
-    drawStrip(topTextureId(), topVertices_.data(), topTexCoords_.data());
+    drawStrip(terrainTexture_, {120, 84, 52, 255}, hillVertices_.data(), hillTexCoords_.data());
+    drawStrip(topTexture_, {86, 150, 60, 255}, topVertices_.data(), topTexCoords_.data());
 }

@@ -56,6 +56,9 @@ public:
     // The random source hills and cargo draw from; defaults to the shared one.
     void setRandom(engine::Random* random);
 
+    engine::Texture2D* getTerrainTexture() const { return terrainTexture_; }
+    engine::Texture2D* getTopTexture() const { return topTexture_; }
+
     // Read access for the screen, debugging and tests.
     b2Body* getBody() const { return body_; }
     engine::Node* getGroundNode() const { return groundNode_; }
@@ -91,8 +94,6 @@ private:
     void loadDocument(const std::string& file);
     void loadTextures();
     void setTerrainTextures(engine::Texture2D* earth, engine::Texture2D* top);
-    engine::TextureId terrainTextureId() const;
-    engine::TextureId topTextureId() const;
     void layStartHill();
     void loadLevel(int n);
     void generateHills();

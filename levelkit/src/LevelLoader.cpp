@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/SpriteFrameCache.h"
 #include "levelkit/FileReader.h"
 #include "levelkit/LevelSprite.h"
 
@@ -95,6 +96,10 @@ bool LevelLoader::addObjectsToWorld(b2World* world, engine::Node* parent) {
 
 LevelSprite* LevelLoader::makeSprite(const SpriteDef& def, const std::string& sheet, const std::string& atlas,
                                      engine::Node* parent) {
+    if (!atlas.empty() && atlasesTried_.insert(atlas).second &&
+        !engine::SpriteFrameCache::shared().addSpriteFramesWithFile(atlas))
+        engine::log("levelkit: atlas \"%s\" of \"%s\" did not load; its sprites show no art", atlas.c_str(),
+                    label_.c_str());
     auto* sprite = new LevelSprite();
     sprite->initWithDef(def, sheet, atlas, this);
     if (world_ && !physicsRemoved_) sprite->createBody(world_, ptm_);

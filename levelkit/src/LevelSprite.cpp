@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/ui/SpriteFrameCache.h"
 #include "levelkit/LevelLoader.h"
 
 namespace levelkit {
@@ -44,8 +45,12 @@ bool LevelSprite::initWithDef(const SpriteDef& def, const std::string& sheet, co
     setName(def.name);
     setTag(def.tag);
     setAnchorPoint({0.5f, 0.5f});
+    fileSize_ = def.size;
     setContentSize(def.size);
     setFrame(def.frame);
+    if (!frameShown_)
+        engine::log("levelkit: no sprite frame \"%s\" for \"%s\"; it keeps the size in its file",
+                    def.frame.c_str(), def.name.c_str());
     setPosition(def.position);
     setRotation(def.rotation);
     setScaleX(def.scale.x);
@@ -57,7 +62,20 @@ bool LevelSprite::initWithDef(const SpriteDef& def, const std::string& sheet, co
     return true;
 }
 
-void LevelSprite::setFrame(const std::string& frameName) { frameName_ = frameName; }
+void LevelSprite::setFrame(const std::string& frameName) {
+    frameName_ = frameName;
+    auto& frames = engine::SpriteFrameCache::shared();
+    if (frames.hasSpriteFrame(frameName)) {
+        setSpriteFrame(frames.getSpriteFrameByName(frameName));
+        frameShown_ = true;
+        return;
+    }
+    if (frameShown_ || getTexture())
+        engine::log("levelkit: no sprite frame \"%s\" for \"%s\"", frameName.c_str(), uniqueName_.c_str());
+    frameShown_ = false;
+    setTexture(nullptr);
+    setContentSize(fileSize_);
+}
 
 bool LevelSprite::createBody(b2World* world, float pointsPerMeter) {
     if (!bodyDef_ || !world) return false;

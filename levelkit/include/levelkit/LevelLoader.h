@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,7 @@ private:
     std::map<std::string, SpriteFileDef> spriteFiles_;
     std::map<std::pair<int, int>, ContactHandler> handlers_;
     std::unique_ptr<ContactDispatcher> dispatcher_;
+    std::set<std::string> atlasesTried_;
     bool physicsRemoved_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Node.h"
+#include "engine/ui/Sprite.h"
 #include "levelkit/Definitions.h"
 
 class b2Body;
@@ -19,7 +19,7 @@ class LevelLoader;
 // contacts find their tags. Moving, rotating or scaling through the *WithBody
 // calls keeps sprite and body together; the sprite's rotation is the negative of
 // the body angle, in degrees.
-class LevelSprite : public engine::Node {
+class LevelSprite : public engine::Sprite {
 public:
     ~LevelSprite() override;
 
@@ -70,8 +70,10 @@ public:
     const std::string& getAnimationName() const { return animation_.name; }
     int getAnimationFrameIndex() const { return animationFrame_; }
 
-    // Shows another frame of the sprite's atlas.
+    // Shows another frame of the sprite-frame cache. While the frame is missing
+    // the sprite keeps its size from the file and draws nothing.
     void setFrame(const std::string& frameName);
+    bool hasFrame() const { return frameShown_; }
 
 protected:
     friend class LevelLoader;
@@ -94,6 +96,8 @@ protected:
     float ptm_ = kDefaultPointsPerMeter;
     std::optional<BodyDef> bodyDef_;
     engine::Vec2 shapeScale_{1, 1};
+    engine::Size fileSize_;
+    bool frameShown_ = false;
 
     AnimationDef animation_;
     bool animationPrepared_ = false;
