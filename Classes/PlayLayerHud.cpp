@@ -9,6 +9,8 @@
 #include "StoredSettings.h"
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
 #include "engine/ui/Sprite.h"
 
 using engine::Node;
@@ -32,8 +34,27 @@ const std::vector<PlayLayerHud::MemberSlot>& PlayLayerHud::members() {
 
 PlayLayer* PlayLayerHud::readDesignerFile(Node* owner) {
     (void)owner;
-    engine::log("PlayLayer: no designer-file reader in this build; the screen has no HUD");
-    return PlayLayer::create();
+    engine::log("PlayLayer: no designer-file reader in this build; plain drive buttons only");
+    PlayLayer* layer = PlayLayer::create();
+    // Without the layout the run is still drivable: reverse and forward are the
+    // bottom corners of the screen.
+    const engine::Size win = engine::Director::shared().getWinSize();
+    auto* controls = engine::Layer::create();
+    layer->addChild(controls, 5);
+    layer->assignMember("controlLayer", controls);
+    const struct {
+        const char* name;
+        engine::Vec2 at;
+    } buttons[] = {{"decelBtn", {40, 40}}, {"accelBtn", {win.width - 40, 40}}};
+    for (const auto& b : buttons) {
+        Node* node = Node::create();
+        node->setContentSize(engine::Size(64, 64));
+        node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        node->setPosition(b.at);
+        controls->addChild(node);
+        layer->assignMember(b.name, node);
+    }
+    return layer;
 }
 
 InfiniteParallaxLayer* PlayLayerHud::readBackground(int location) {
