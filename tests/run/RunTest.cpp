@@ -40,6 +40,8 @@ protected:
         RunScreens::setResultsHandler(nullptr);
         RunScreens::setMapHandler(nullptr);
         EngineTest::TearDown();
+        // A run still going when the test ends leaves its session with the test.
+        if (!finished) delete state;
     }
 
     // A screen wired the way its designer file wires it: control buttons bound by name.
