@@ -1,8 +1,13 @@
 // The access layer: connection, formatted and bound statements, cursors.
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "DBResultSet.h"
 #include "DBTest.h"
@@ -172,6 +177,52 @@ TEST_F(DBAccessTest, StepErrorsFailTheUpdate) {
     engine::LogCapture log;
     EXPECT_FALSE(db->executeUpdate("insert into records(location,truck,time,distance) values(1,1,2,2)"));
     EXPECT_TRUE(log.contains("Unknown error calling sqlite3_step (19: UNIQUE constraint failed"));
+}
+
+TEST_F(DBAccessTest, RuntimeStepErrorsAreLoggedByUpdatesAndCursors) {
+    engine::LogCapture log;
+    EXPECT_FALSE(db->executeUpdate("select abs(-9223372036854775807 - 1)"));
+    EXPECT_TRUE(log.contains("Error calling sqlite3_step (1: integer overflow) SQLITE_ERROR"));
+    DBResultSet* rs = db->executeQuery("select abs(-9223372036854775807 - 1) as a");
+    ASSERT_NE(rs, nullptr);
+    EXPECT_FALSE(rs->next());
+    EXPECT_TRUE(rs->isClosed());
+    EXPECT_TRUE(log.contains("Error calling sqlite3_step (1: integer overflow) rs"));
+    delete rs;
+}
+
+// Another process holds the database exclusively for a moment; statements wait
+// for it instead of failing.
+TEST_F(DBAccessTest, BusyDatabaseIsRetriedUntilItIsFree) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RawDb other(workingDbPath());
+        const bool locked = other.exec("BEGIN EXCLUSIVE; insert into records(location,truck,time,distance) "
+                                       "values(5,5,5,5);");
+        const char flag = locked ? 'y' : 'n';
+        if (write(ready[1], &flag, 1) != 1) _exit(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        other.exec("COMMIT;");
+        _exit(locked ? 0 : 1);
+    }
+    close(ready[1]);
+    char flag = 0;
+    ASSERT_EQ(read(ready[0], &flag, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(flag, 'y');
+
+    DBResultSet* rs = db->executeQuery("select count(*) as n from records where location=5");
+    ASSERT_NE(rs, nullptr);
+    ASSERT_TRUE(rs->next());
+    EXPECT_EQ(rs->intForColumn("n"), 1) << "read before the other process committed";
+    delete rs;
+    EXPECT_TRUE(db->executeUpdate("insert into records(location,truck,time,distance) values(6,6,6,6)"));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Statements of exactly the buffer's capacity run; one character more is refused.
