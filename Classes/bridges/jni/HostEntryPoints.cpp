@@ -55,15 +55,28 @@ bool readLeaderboardRows(JNIEnv* env, jobject list, std::vector<LeaderboardInfo>
             jobject element = env->CallObjectMethod(list, get, i);
             if (JniHelper::clearException(env, "ArrayList.get")) element = nullptr;
             if (element && env->IsInstanceOf(element, infoClass)) {
-                row.rank = env->CallIntMethod(element, getRank);
-                row.score = env->CallIntMethod(element, getScore);
-                row.loaded = env->CallIntMethod(element, getLoaded);
-                auto name = static_cast<jstring>(env->CallObjectMethod(element, getUsername));
-                if (JniHelper::clearException(env, "LeaderboardInfo getters")) {
-                    row = LeaderboardInfo();  // a row we could not read stays empty
-                    name = nullptr;
+                // Getters run host code; each may throw, and nothing more may
+                // be called while an exception is pending.
+                bool failed = false;
+                auto readInt = [&](jmethodID getter) {
+                    if (failed) return 0;
+                    jint value = env->CallIntMethod(element, getter);
+                    failed = JniHelper::clearException(env, "a LeaderboardInfo getter");
+                    return failed ? 0 : static_cast<int>(value);
+                };
+                row.rank = readInt(getRank);
+                row.score = readInt(getScore);
+                row.loaded = readInt(getLoaded);
+                jstring name = nullptr;
+                if (!failed) {
+                    name = static_cast<jstring>(env->CallObjectMethod(element, getUsername));
+                    failed = JniHelper::clearException(env, "LeaderboardInfo.getUsername");
                 }
-                row.username = JniStrings::toUtf8OrEmpty(env, name);
+                if (failed) {
+                    row = LeaderboardInfo();  // a row we could not read stays empty
+                } else {
+                    row.username = JniStrings::toUtf8OrEmpty(env, name);
+                }
                 if (name) env->DeleteLocalRef(name);
             } else {
                 engine::log("leaderboard: row %d is not a LeaderboardInfo", static_cast<int>(i));
