@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "RecordingScreens.h"
 #include "FacebookInfoListener.h"
 #include "FacebookX.h"
 #include "HostCallbacks.h"
@@ -18,49 +19,11 @@
 
 namespace {
 
-// Stands in for the screens: writes down every answer it is given.
-class RecordingListeners : public ScoreoidListener,
-                           public NewsletterListener,
-                           public FacebookInfoListener,
-                           public MonsterShareScreen {
-public:
-    std::vector<std::string> events;
-    LeaderboardRows lastRows;
-
-    void userCreateSuccess(const std::string& first, const std::string& username, int score) override {
-        events.push_back("userCreateSuccess " + first + "|" + username + "|" + std::to_string(score));
-    }
-    void userCreateError(const std::string& message) override { events.push_back("userCreateError " + message); }
-    void userDeleteSuccess() override { events.push_back("userDeleteSuccess"); }
-    void userDeleteError(const std::string& message) override { events.push_back("userDeleteError " + message); }
-    void userRankLoaded(int rank, int score) override {
-        events.push_back("userRankLoaded " + std::to_string(rank) + "|" + std::to_string(score));
-    }
-    void leaderboardLoaded(const LeaderboardRows& rows) override {
-        events.push_back("leaderboardLoaded");
-        lastRows = rows;
-    }
-    void emailSuccess(const std::string& message) override { events.push_back("emailSuccess " + message); }
-    void emailError(const std::string& message) override { events.push_back("emailError " + message); }
-    void userInfoLoaded() override {
-        events.push_back("userInfoLoaded " + FacebookX::sharedInstance()->getUid() + "|" +
-                         FacebookX::sharedInstance()->getUsername());
-    }
-    void closeShareOffer() override {
-        bool unlocked = engine::SettingsStore::shared().getBoolForKey("truck7_unlocked", false);
-        events.push_back(unlocked ? "closeShareOffer after unlock" : "closeShareOffer before unlock");
-    }
-    void showShareMessage(const std::string& message) override { events.push_back("showShareMessage " + message); }
-};
-
 class HostCallbacksTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Scoreoid::sharedInstance()->setListener(&screens);
-        Newsletter::sharedInstance()->setListener(&screens);
-        FacebookX::sharedInstance()->setUserInfoLayer(&screens);
-        FacebookX::sharedInstance()->setMonsterShareLayer(&screens);
+        screens.registerAll(true);
     }
     void TearDown() override {
         Scoreoid::sharedInstance()->setListener(nullptr);
@@ -79,7 +42,7 @@ protected:
         return reopened.getIntegerForKey("coins", -999);
     }
 
-    RecordingListeners screens;
+    RecordingScreens screens;
 };
 
 LeaderboardInfo row(int rank, const std::string& name, int score, int loaded = 1) {
@@ -239,7 +202,7 @@ TEST_F(HostCallbacksTest, AnswersWithNoListenerGoToNobody) {
 }
 
 TEST_F(HostCallbacksTest, ANewRegistrationReplacesTheOldOne) {
-    RecordingListeners other;
+    RecordingScreens other;
     Scoreoid::sharedInstance()->setListener(&other);
     HostCallbacks::scoreoidUserDeleteSuccess();
     EXPECT_TRUE(screens.events.empty());
