@@ -46,7 +46,18 @@ struct FrameSetup {
 // null device and a real one count the same draw calls.
 class RenderBackend {
 public:
-    virtual ~RenderBackend() = default;
+    RenderBackend();
+    virtual ~RenderBackend();
+    RenderBackend(const RenderBackend&) = delete;
+    RenderBackend& operator=(const RenderBackend&) = delete;
+
+    // A number unique to this backend for the whole process. Textures remember the
+    // serial they were uploaded to, so a new backend (even at a reused address)
+    // gets its own upload, and a texture never deletes through a backend that is gone.
+    std::uint64_t serial() const { return serial_; }
+    // The live backend with this serial, or null once it has been destroyed.
+    static RenderBackend* findLive(std::uint64_t serial);
+
     virtual void beginFrame(const FrameSetup& setup) = 0;
     virtual void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
                            const std::vector<Vertex>& vertices) = 0;
@@ -56,6 +67,9 @@ public:
     virtual TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                                     const TextureOptions& options) = 0;
     virtual void deleteTexture(TextureId texture) = 0;
+
+private:
+    std::uint64_t serial_;
 };
 
 } // namespace engine

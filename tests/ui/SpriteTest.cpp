@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "UiTest.h"
+#include "engine/core/Log.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteBatchNode.h"
+#include "engine/ui/SpriteFrame.h"
+#include "engine/ui/Texture2D.h"
+
+using namespace engine;
+
+class SpriteTest : public UiTest {
+protected:
+    void loadAtlas() { ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("atlas.json")); }
+    static void expectUV(const Vertex& v, float u, float vv) {
+        EXPECT_FLOAT_EQ(v.u, u);
+        EXPECT_FLOAT_EQ(v.v, vv);
+    }
+};
+
+TEST_F(SpriteTest, AtlasFramesKeepRectRotationOffsetAndOriginalSize) {
+    LogCapture capture;
+    loadAtlas();
+    auto& cache = SpriteFrameCache::shared();
+    SpriteFrame* plain = cache.getSpriteFrameByName("plain.png");
+    SpriteFrame* rotated = cache.getSpriteFrameByName("rotated.png");
+    SpriteFrame* trimmed = cache.getSpriteFrameByName("trimmed.png");
+    ASSERT_TRUE(plain && rotated && trimmed);
+    EXPECT_EQ(plain->getRect(), Rect(0, 0, 16, 16));
+    EXPECT_FALSE(plain->isRotated());
+    EXPECT_EQ(plain->getOffset(), Vec2(0, 0));
+    EXPECT_TRUE(rotated->isRotated());
+    EXPECT_EQ(rotated->getRect(), Rect(16, 0, 8, 16));
+    EXPECT_EQ(rotated->getOriginalSize(), Size(8, 16));
+    // 12x10 piece cut from a 20x16 original at (2,4) from its top-left: centre
+    // shifted 4 left of the original's centre and 5-4=1 up.
+    EXPECT_EQ(trimmed->getOriginalSize(), Size(20, 16));
+    EXPECT_EQ(trimmed->getOffset(), Vec2(-2, -1));
+    // The frame outside its image is skipped, with a line saying so.
+    EXPECT_FALSE(cache.hasSpriteFrame("outside.png"));
+    EXPECT_TRUE(capture.contains("outside.png lies outside its image"));
+    EXPECT_EQ(plain->getTexture(), TextureCache::shared().addImage("atlas.png"));
+}
+
+TEST_F(SpriteTest, SpriteQuadCoversTheFramesTexels) {
+    loadAtlas();
+    Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(sprite->getContentSize(), Size(16, 16));
+    Vertex q[4];
+    sprite->buildQuad(q);
+    EXPECT_EQ((Vec2{q[0].x, q[0].y}), Vec2(0, 0));
+    EXPECT_EQ((Vec2{q[3].x, q[3].y}), Vec2(16, 16));
+    // Top-left 16x16 of a 64x32 image; v = 0 is the image's bottom row.
+    expectUV(q[0], 0, 0.5f);
+    expectUV(q[1], 0.25f, 0.5f);
+    expectUV(q[2], 0, 1);
+    expectUV(q[3], 0.25f, 1);
+}
+
+TEST_F(SpriteTest, RotatedFrameSamplesTheTurnedPiece) {
+    loadAtlas();
+    Sprite* sprite = Sprite::createWithSpriteFrameName("rotated.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(8, 16));
+    Vertex q[4];
+    sprite->buildQuad(q);
+    // Upright 8 wide, 16 high on screen.
+    EXPECT_EQ((Vec2{q[3].x, q[3].y}), Vec2(8, 16));
+    // In the image the piece covers x 16..32, y 0..8 (v 1..0.75).
+    expectUV(q[0], 0.25f, 1);      // bottom-left  -> image top-left
+    expectUV(q[1], 0.25f, 0.75f);  // bottom-right -> image bottom-left
+    expectUV(q[2], 0.5f, 1);       // top-left     -> image top-right
+    expectUV(q[3], 0.5f, 0.75f);   // top-right    -> image bottom-right
+}
+
+TEST_F(SpriteTest, TrimmedFrameSitsWhereItWasInTheOriginal) {
+    loadAtlas();
+    Sprite* sprite = Sprite::createWithSpriteFrameName("trimmed.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(20, 16));
+    Vertex q[4];
+    sprite->buildQuad(q);
+    // 2 from the left, 4 from the top of a 16-high box: y from 2 to 12.
+    EXPECT_EQ((Vec2{q[0].x, q[0].y}), Vec2(2, 2));
+    EXPECT_EQ((Vec2{q[3].x, q[3].y}), Vec2(14, 12));
+    sprite->setFlipX(true);
+    sprite->buildQuad(q);
+    EXPECT_EQ((Vec2{q[0].x, q[0].y}), Vec2(6, 2));
+    expectUV(q[0], 44.0f / 64, 1 - 10.0f / 32);  // flipped: left corner shows the right edge
+}
+
+TEST_F(SpriteTest, FlipsSwapTextureCoordinatesAndColourIsPremultiplied) {
+    Sprite* sprite = Sprite::create("white.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setColor({200, 100, 50});
+    sprite->setOpacity(128);
+    sprite->setFlipY(true);
+    Vertex q[4];
+    sprite->buildQuad(q);
+    expectUV(q[0], 0, 1);
+    expectUV(q[2], 0, 0);
+    EXPECT_EQ(q[0].color, (Color4B{100, 50, 25, 128}));
+}
+
+TEST_F(SpriteTest, TwoHundredBatchedSpritesAreOneDrawCall) {
+    loadAtlas();
+    NullRenderBackend backend;
+    Director& director = Director::shared();
+    director.setRenderBackend(&backend);
+    Scene* scene = Scene::create();
+    SpriteBatchNode* batch = SpriteBatchNode::create("atlas.png");
+    ASSERT_NE(batch, nullptr);
+    const char* names[] = {"plain.png", "rotated.png", "trimmed.png"};
+    for (int i = 0; i < 200; ++i) {
+        Sprite* sprite = Sprite::createWithSpriteFrameName(names[i % 3]);
+        sprite->setPosition(static_cast<float>(i), static_cast<float>(i % 7));
+        EXPECT_TRUE(batch->addSprite(sprite));
+    }
+    scene->addChild(batch);
+    director.runWithScene(scene);
+    stepFrames(1);
+    EXPECT_EQ(backend.drawCallsLastFrame(), 1);
+    EXPECT_EQ(backend.verticesLastFrame(), 200u * 6);
+    EXPECT_EQ(backend.liveTextures(), 1u);
+    director.reset();
+}
+
+TEST_F(SpriteTest, BatchRefusesAnotherTexture) {
+    SpriteBatchNode* batch = SpriteBatchNode::create("atlas.png");
+    LogCapture capture;
+    EXPECT_FALSE(batch->addSprite(Sprite::create("white.png")));
+    EXPECT_TRUE(capture.contains("another texture"));
+    EXPECT_EQ(batch->getChildrenCount(), 0u);
+}
+
+TEST_F(SpriteTest, BadAtlasesAndUnknownFramesAreLogged) {
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"nope.json", "atlas nope.json not found"},
+        {"broken_atlas.json", "is not valid JSON"},
+        {"no_image_atlas.json", "missing_image.png cannot be loaded"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile(c.file)) << c.file;
+        EXPECT_TRUE(capture.contains(c.logged)) << c.file;
+    }
+    LogCapture capture;
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("ghost.png"), nullptr);
+    EXPECT_TRUE(capture.contains("no sprite frame named ghost.png"));
+    EXPECT_EQ(Sprite::create("ghost.png"), nullptr);
+}
