@@ -269,13 +269,13 @@ def whole_truck(n, uid):
     defs, body = body_parts(n, t, uid)
     wheels = "".join(wheel_parts(r, t["wheel"], t["hub"], cx, cy)
                      for cx, cy, r in (t["rear"], t["front"]))
-    height = max(t["h"], max(cy + r for cx, cy, r in (t["rear"], t["front"])) + 1)
+    height = math.ceil(max(t["h"], max(cy + r for cx, cy, r in (t["rear"], t["front"])) + 1))
     return defs, body + wheels, t["w"], height
 
 
 GHOST_FILTER = ('<filter id="ghost" x="-5%" y="-5%" width="110%" height="110%">'
                 '<feColorMatrix type="matrix" values="0.07 0.14 0.03 0 0.55  '
-                '0.07 0.14 0.03 0 0.72  0.06 0.12 0.02 0 0.86  0 0 0 0.62 0"/></filter>')
+                '0.07 0.14 0.03 0 0.72  0.06 0.12 0.02 0 0.9  0 0 0 0.72 0"/></filter>')
 
 
 def build(out):
