@@ -16,6 +16,7 @@ done
 mkdir -p assets/published/fonts
 cp /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf assets/published/fonts/arial.ttf
 cp /usr/share/doc/fonts-liberation/copyright assets/published/fonts/arial.ttf.LICENSE
+cp /usr/share/doc/fonts-dejavu-core/copyright assets/published/fonts/DejaVu.LICENSE
 for res in sd hd; do
   $PY tools/art/contact_sheet.py assets/published "$res" "build/contact-$res.png" "build/scenes-$res.png"
 done

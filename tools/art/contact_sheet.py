@@ -12,6 +12,9 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import trucks  # noqa: E402  (axle positions for the scene preview)
+
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
@@ -93,17 +96,19 @@ def scenes(folder, target, scale):
                 im.alpha_composite(earth, (x, y))
         for x in range(0, W, top.width):
             im.alpha_composite(top, (x, ground))
-        t = n * 2 - 1
+        t = (1, 4, 7, 9, 10)[n - 1]
         body = frame(folder, "trucks", f"truck{t}_body")
         rear = frame(folder, "trucks", f"truck{t}_wheel_rear")
         front = frame(folder, "trucks", f"truck{t}_wheel_front")
-        bx, by = 200 * scale, ground - body.height - 2 * scale
+        # Wheels at the truck's real axles, resting on the road.
+        geo = trucks.TRUCKS[t]
+        (rx, ry, rr), (fx, fy, fr) = geo["rear"], geo["front"]
+        bx, by = 200 * scale, ground + 3 * scale - int((ry + rr) * scale)
         barrel = frame(folder, "trucks", "barrel")
-        im.alpha_composite(barrel, (bx + 12 * scale, by))
-        im.alpha_composite(frame(folder, "trucks", "jug"), (bx + 28 * scale, by + 2 * scale))
-        im.alpha_composite(body, (bx, by + 6 * scale))
-        im.alpha_composite(rear, (bx + 10 * scale, ground - rear.height + 2 * scale))
-        im.alpha_composite(front, (bx + body.width - 32 * scale, ground - front.height + 2 * scale))
+        im.alpha_composite(barrel, (bx + 12 * scale, by + int(geo["bottom"] * 0.45 * scale) - barrel.height))
+        im.alpha_composite(body, (bx, by))
+        im.alpha_composite(rear, (bx + int((rx - rr - 1) * scale), by + int((ry - rr - 1) * scale)))
+        im.alpha_composite(front, (bx + int((fx - fr - 1) * scale), by + int((fy - fr - 1) * scale)))
         cop = frame(folder, "trucks", "cop")
         im.alpha_composite(cop, (40 * scale, ground - cop.height + 2 * scale))
         fence = frame(folder, "trucks", "checkpointFence")
