@@ -125,6 +125,8 @@ TEST_F(BindingTest, SelectorsResolveToHandlersOrNone) {
     auto* ownerBtn = dynamic_cast<MenuItemImage*>(menu->getChildByName("ownerBtn"));
     ASSERT_TRUE(play && dead && ownerBtn);
     EXPECT_EQ(play->getTag(), 7);
+    EXPECT_EQ(play->getHandlerName(), "clickedPlay");
+    EXPECT_EQ(dead->getHandlerName(), "clickedNothing");
     EXPECT_TRUE(play->hasHandler());
     EXPECT_FALSE(dead->hasHandler());
     EXPECT_TRUE(capture.contains("no handler clickedNothing"));

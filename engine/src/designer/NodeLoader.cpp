@@ -145,7 +145,10 @@ void MenuItemImageLoader::applyProperties(Node* node, const PropertySet& p, Desi
     if (p.isObject("disabled")) item->setDisabledImage(reader.makeImageNode(p.getObject("disabled")));
     if (!item->getNormalImage()) item->setContentSize(explicitSize);
     item->setEnabled(p.getBool("enabled", true));
-    if (p.isObject("handler")) item->setHandler(reader.resolveMenuHandler(p.getObject("handler")));
+    if (p.isObject("handler")) {
+        item->setHandlerName(p.getObject("handler").getString("name"));
+        item->setHandler(reader.resolveMenuHandler(p.getObject("handler")));
+    }
 }
 
 // Progress bar: "sprite" {"frame"|"file"}, "midpoint", "barChangeRate", "percentage".
