@@ -19,9 +19,10 @@
 class TestScreen : public ScreenLayer {
 public:
     ~TestScreen() override {
-        for (engine::Node** slot : {reinterpret_cast<engine::Node**>(&title), reinterpret_cast<engine::Node**>(&icon),
-                                    reinterpret_cast<engine::Node**>(&wrongKind), &panel})
-            if (*slot) (*slot)->release();
+        engine::setRetained(title, static_cast<engine::LabelBMFont*>(nullptr));
+        engine::setRetained(icon, static_cast<engine::Sprite*>(nullptr));
+        engine::setRetained(wrongKind, static_cast<engine::Menu*>(nullptr));
+        engine::setRetained(panel, static_cast<engine::Node*>(nullptr));
     }
 
     bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override {

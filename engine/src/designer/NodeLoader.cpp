@@ -64,7 +64,7 @@ Node* LayerLoader::createNode(Node*, DesignerReader&) { return Layer::create(); 
 bool LayerLoader::acceptsNode(Node* node) const { return dynamic_cast<Layer*>(node) != nullptr; }
 
 LayerColorLoader* LayerColorLoader::loader() { return make<LayerColorLoader>(); }
-Node* LayerColorLoader::createNode(Node*, DesignerReader&) { return LayerColor::create(Color4B{0, 0, 0, 0}); }
+Node* LayerColorLoader::createNode(Node*, DesignerReader&) { return LayerColor::create(Color4B{0, 0, 0, 255}); }
 bool LayerColorLoader::acceptsNode(Node* node) const { return dynamic_cast<LayerColor*>(node) != nullptr; }
 
 // Sprite: "frame" (sprite-frame cache name, after loading "atlas" if given) or "file".
