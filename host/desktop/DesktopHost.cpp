@@ -5,6 +5,7 @@
 
 #include "DesktopWindow.h"
 #include "PngFile.h"
+#include "RunStart.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"
@@ -82,6 +83,9 @@ bool DesktopHost::start() {
     files.setWritablePath(options_.dataDir);
     engine::Analytics::shared().setOutputFile(files.getWritablePath() + "analytics.jsonl");
     engine::Random::shared().setSeed(options_.seed);
+    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
+    channel_ = std::make_unique<DesktopChannel>(*services_);
+    HostChannel::install(channel_.get());
 
     if (!options_.script.empty()) {
         std::string error;
@@ -111,6 +115,21 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "ridgehaul: start-up failed\n");
         exitCode_ = kStartFailed;
         return false;
+    }
+    if (!options_.run.empty()) {
+        int location = 0, truck = 0;
+        std::string error;
+        if (!RunStart::parse(options_.run, location, truck, error)) {
+            std::fprintf(stderr, "ridgehaul: %s\n", error.c_str());
+            exitCode_ = kBadScript;
+            return false;
+        }
+        if (!RunStart::begin(location, truck)) {
+            exitCode_ = kStartFailed;
+            return false;
+        }
+        // The headless demo drives itself; a player or a script has the controls otherwise.
+        if (headless_ && !script_) RunStart::holdForward();
     }
     lastFrameStart_ = Clock::now();
     return true;
@@ -207,6 +226,7 @@ int DesktopHost::finish() {
     if (headless_)
         std::fprintf(stderr, "ridgehaul: %ld headless frames, data in %s\n", framesDrawn_,
                      engine::FileUtils::shared().getWritablePath().c_str());
+    if (!options_.run.empty() && exitCode_ == 0) std::printf("ridgehaul: %s\n", RunStart::report().c_str());
     if (options_.stats) {
         std::printf("%s\n", stats_.toJson(FrameStats::peakResidentKilobytes()).c_str());
         std::fflush(stdout);
@@ -217,5 +237,6 @@ int DesktopHost::finish() {
     glBackend_.reset();
     nullBackend_.reset();
     window_.reset();
+    HostChannel::install(nullptr);
     return exitCode_;
 }

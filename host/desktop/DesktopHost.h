@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "DesktopChannel.h"
+#include "DesktopServices.h"
 #include "FrameStats.h"
 #include "HostInput.h"
 #include "HostOptions.h"
@@ -63,6 +65,9 @@ private:
     bool writeScreenshot(const std::string& file, const std::vector<std::uint8_t>& rgba, int width, int height);
 
     HostOptions options_;
+    // The host's services answer from desktop stand-ins for the whole run.
+    std::unique_ptr<DesktopServices> services_;
+    std::unique_ptr<DesktopChannel> channel_;
     AppDelegate app_;
     HostInput input_;
     bool headless_;

@@ -15,9 +15,12 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0;
 }
 
+bool ActionInterval::isDone() const { return elapsed_ >= duration_ - kTimeEpsilon; }
+
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    float t = duration_ > 0 ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f) : 1.0f;
+    // Frame times add up with rounding error; a hair short of the end is the end.
+    float t = isDone() || duration_ <= 0 ? 1.0f : std::clamp(elapsed_ / duration_, 0.0f, 1.0f);
     update(t);
 }
 

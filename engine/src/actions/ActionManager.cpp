@@ -24,6 +24,7 @@ void ActionManager::removeAction(Action* action) {
         for (Action*& slot : entry.actions) {
             if (slot == action) {
                 slot = nullptr;
+                action->stop();
                 action->release();
                 if (!updating_) compact();
                 return;
@@ -39,6 +40,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         if (slot) {
             Action* action = slot;
             slot = nullptr;
+            action->stop();
             action->release();
         }
     }
@@ -52,6 +54,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         if (slot && slot->getTag() == tag) {
             Action* action = slot;
             slot = nullptr;
+            action->stop();
             action->release();
             break;
         }
@@ -90,6 +93,7 @@ void ActionManager::removeAllActions() {
             if (slot) {
                 Action* action = slot;
                 slot = nullptr;
+                action->stop();
                 action->release();
             }
         }

@@ -65,6 +65,7 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
+    if (!target_) return;
     float now = t * duration_;
     Node* target = target_;
     while (next_ < actions_.size()) {

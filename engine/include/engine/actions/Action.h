@@ -43,9 +43,10 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return elapsed_ >= duration_; }
+    bool isDone() const override;
     void step(float dt) override;
     float getElapsed() const { return elapsed_; }
+    static constexpr float kTimeEpsilon = 1e-5f;
 
 protected:
     explicit ActionInterval(float duration) : FiniteTimeAction(duration) {}
