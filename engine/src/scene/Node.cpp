@@ -36,6 +36,7 @@ Node::~Node() {
         child->parent_ = nullptr;
         child->release();
     }
+    setUserObject(nullptr);
 }
 
 void Node::setPosition(const Vec2& position) { position_ = position; }

@@ -62,6 +62,9 @@ public:
     const std::string& getName() const { return name_; }
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
+    // An object the node keeps retained for as long as it lives (or until replaced).
+    void setUserObject(Ref* object) { setRetained(userObject_, object); }
+    Ref* getUserObject() const { return userObject_; }
 
     // Tree.
     void addChild(Node* child);
@@ -144,6 +147,7 @@ protected:
     int tag_ = -1;
     std::string name_;
     void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
     int zOrder_ = 0;
     unsigned arrival_ = 0;
     Node* parent_ = nullptr;

@@ -1,0 +1,122 @@
+#include "engine/ui/BMFontConfiguration.h"
+
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+
+namespace engine {
+
+namespace {
+
+// key=value pairs of one line; values may be quoted.
+std::map<std::string, std::string> fields(const std::string& line, std::size_t from) {
+    std::map<std::string, std::string> out;
+    std::size_t i = from;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        std::size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = line.substr(i, eq - i);
+        std::size_t v = eq + 1;
+        std::string value;
+        if (v < line.size() && line[v] == '"') {
+            std::size_t close = line.find('"', v + 1);
+            if (close == std::string::npos) close = line.size();
+            value = line.substr(v + 1, close - v - 1);
+            i = close + 1;
+        } else {
+            std::size_t end = line.find_first_of(" \t\r", v);
+            if (end == std::string::npos) end = line.size();
+            value = line.substr(v, end - v);
+            i = end;
+        }
+        out[key] = value;
+    }
+    return out;
+}
+
+float num(const std::map<std::string, std::string>& f, const char* key) {
+    auto it = f.find(key);
+    if (it == f.end()) return 0;
+    try {
+        return std::stof(it->second);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::map<std::string, std::unique_ptr<BMFontConfiguration>>& cache() {
+    static std::map<std::string, std::unique_ptr<BMFontConfiguration>> fonts;
+    return fonts;
+}
+
+} // namespace
+
+std::unique_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text, const std::string& what) {
+    auto font = std::make_unique<BMFontConfiguration>();
+    std::istringstream in(text);
+    std::string line;
+    bool sawCommon = false, sawPage = false;
+    while (std::getline(in, line)) {
+        std::size_t space = line.find(' ');
+        std::string tag = line.substr(0, space);
+        if (space == std::string::npos) continue;
+        auto f = fields(line, space + 1);
+        if (tag == "info") {
+            font->face = f["face"];
+            font->size = num(f, "size");
+        } else if (tag == "common") {
+            font->lineHeight = num(f, "lineHeight");
+            font->base = num(f, "base");
+            if (num(f, "pages") > 1) log("BMFont: %s has several pages; only page 0 is used", what.c_str());
+            sawCommon = true;
+        } else if (tag == "page") {
+            if (num(f, "id") == 0) {
+                font->pageFile = f["file"];
+                sawPage = true;
+            }
+        } else if (tag == "char") {
+            if (num(f, "page") != 0) continue;
+            BMFontGlyph g;
+            g.rect = Rect(num(f, "x"), num(f, "y"), num(f, "width"), num(f, "height"));
+            g.xOffset = num(f, "xoffset");
+            g.yOffset = num(f, "yoffset");
+            g.xAdvance = num(f, "xadvance");
+            font->glyphs[static_cast<std::uint32_t>(num(f, "id"))] = g;
+        } else if (tag == "kerning") {
+            font->kernings[{static_cast<std::uint32_t>(num(f, "first")), static_cast<std::uint32_t>(num(f, "second"))}] =
+                num(f, "amount");
+        }
+    }
+    if (!sawCommon || !sawPage || font->pageFile.empty() || font->lineHeight <= 0) {
+        log("BMFont: %s is not a bitmap font (needs common lineHeight and page 0)", what.c_str());
+        return nullptr;
+    }
+    return font;
+}
+
+const BMFontConfiguration* BMFontConfiguration::load(const std::string& fntFile, std::string* fullPath) {
+    std::string full = FileUtils::shared().fullPathForFilename(fntFile);
+    if (full.empty()) {
+        log("BMFont: font file %s not found", fntFile.c_str());
+        return nullptr;
+    }
+    if (fullPath) *fullPath = full;
+    auto it = cache().find(full);
+    if (it != cache().end()) return it->second.get();
+    auto text = FileUtils::readFile(full);
+    if (!text) {
+        log("BMFont: cannot read %s", full.c_str());
+        return nullptr;
+    }
+    auto font = parse(*text, full);
+    if (!font) return nullptr;
+    const BMFontConfiguration* result = font.get();
+    cache()[full] = std::move(font);
+    return result;
+}
+
+void BMFontConfiguration::purgeCache() { cache().clear(); }
+
+} // namespace engine
