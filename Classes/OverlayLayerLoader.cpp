@@ -1,0 +1,13 @@
+#include "OverlayLayerLoader.h"
+
+#include "OverlayLayer.h"
+
+OverlayLayerLoader* OverlayLayerLoader::loader() {
+    auto* loader = new OverlayLayerLoader();
+    loader->autorelease();
+    return loader;
+}
+
+engine::Node* OverlayLayerLoader::createNode(engine::Node*, engine::DesignerReader&) { return OverlayLayer::create(); }
+
+bool OverlayLayerLoader::acceptsNode(engine::Node* node) const { return dynamic_cast<OverlayLayer*>(node) != nullptr; }
