@@ -8,6 +8,7 @@
 #include "DesktopChannel.h"
 #include "DesktopServices.h"
 #include "HostOptions.h"
+#include "RunStart.h"
 #include "engine/core/Random.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/io/FileUtils.h"
@@ -29,6 +30,7 @@ int runHeadless(const HostOptions& options) {
     const float dt = 1.0f / 60.0f;
     long frames = options.frames < 0 ? 600 : options.frames;
     for (long i = 0; i < frames; ++i) director.mainLoop(dt);
+    if (!options.run.empty()) std::printf("ridgehaul: %s\n", RunStart::report().c_str());
     std::printf("ridgehaul: %ld headless frames, %zu children in the running scene, data in %s\n", frames,
                 director.getRunningScene() ? director.getRunningScene()->getChildrenCount() : 0,
                 engine::FileUtils::shared().getWritablePath().c_str());
@@ -69,6 +71,15 @@ int main(int argc, char** argv) {
     if (!app.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "ridgehaul: start-up failed\n");
         return 1;
+    }
+    if (!options.run.empty()) {
+        int location = 0, truck = 0;
+        if (!RunStart::parse(options.run, location, truck, error)) {
+            std::fprintf(stderr, "ridgehaul: %s\n", error.c_str());
+            return 2;
+        }
+        if (!RunStart::begin(location, truck)) return 1;
+        RunStart::holdForward();
     }
     if (!options.headless)
         std::fprintf(stderr, "ridgehaul: this build has no window yet; running headless\n");

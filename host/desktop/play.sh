@@ -8,7 +8,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display found; running the game headless for a few seconds instead."
 data=$(mktemp -d)
-"$bin" --headless --frames 300 --data-dir "$data"
+"$bin" --headless --frames 600 --run 1:1 --data-dir "$data"
 status=$?
 rm -rf "$data"
 exit $status

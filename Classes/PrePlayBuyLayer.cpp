@@ -1,0 +1,3 @@
+#include "PrePlayBuyLayer.h"
+
+PrePlayBuyLayer* PrePlayBuyLayer::createLayer(engine::Node*) { return nullptr; }
