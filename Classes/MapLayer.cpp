@@ -38,7 +38,7 @@ MapLayer::~MapLayer() {
     engine::setRetained(healthBar, static_cast<engine::ProgressTimer*>(nullptr));
     engine::setRetained(userInfoLayer, static_cast<UserInfoLayer*>(nullptr));
     for (auto*& item : locMenu) engine::setRetained(item, static_cast<engine::MenuItemImage*>(nullptr));
-    for (auto*& message : locMessage) engine::setRetained(message, static_cast<engine::Node*>(nullptr));
+    for (auto*& message : locMessage) engine::setRetained(message, static_cast<engine::Layer*>(nullptr));
     engine::setRetained(healthBack, static_cast<engine::Sprite*>(nullptr));
     engine::setRetained(healthBtn, static_cast<engine::MenuItemImage*>(nullptr));
     engine::setRetained(healthLabel, static_cast<engine::LabelBMFont*>(nullptr));

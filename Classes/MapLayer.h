@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ScreenLayer.h"
+#include "engine/ui/LabelBMFont.h"
 
 class GameState;
 class UserInfoLayer;
@@ -71,7 +72,7 @@ protected:
 
     UserInfoLayer* userInfoLayer = nullptr;
     engine::MenuItemImage* locMenu[kLocationCount] = {};
-    engine::Node* locMessage[kLocationCount] = {};  // 2, 3, 4 only
+    engine::Layer* locMessage[kLocationCount] = {};  // 2, 3, 4 only
     engine::Sprite* healthBack = nullptr;
     engine::MenuItemImage* healthBtn = nullptr;
     engine::LabelBMFont* healthLabel = nullptr;

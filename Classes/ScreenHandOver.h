@@ -8,6 +8,7 @@ class PrePlayLayer;
 namespace engine {
 class Layer;
 class Node;
+class Scene;
 }
 
 // The one place where the menu screens hand over to screens that live in
@@ -30,6 +31,11 @@ public:
 
     // Prepares the progress database before any screen reads it.
     static void prepareProgressStore();
+
+    // The run's own hand-overs (quit to the map, the end of a run).
+    static void installRunHandOvers();
+    // The first scene of the game: the main menu.
+    static engine::Scene* mainMenuScene();
 
     // Puts `screen` (retained once by its createLayer) as the only child of a new
     // scene and makes that scene replace the running one.
