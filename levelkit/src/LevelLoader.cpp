@@ -210,6 +210,11 @@ void LevelLoader::removeContactHandler(int tagA, int tagB) { handlers_.erase({ta
 
 void LevelLoader::dispatch(b2Contact* contact, ContactPhase phase) {
     if (physicsRemoved_ || handlers_.empty()) return;
+    // Box2D also ends contacts when a body is destroyed, outside the step (the
+    // terrain replaces its ground body as the camera moves). What rested on the old
+    // body touches the new one at the next step, so reporting that end would tell
+    // the game something left the ground when it never did.
+    if (!world_->IsLocked()) return;
     engine::Node* a = nodeOfFixture(contact->GetFixtureA());
     engine::Node* b = nodeOfFixture(contact->GetFixtureB());
     if (!a || !b) return;

@@ -158,6 +158,29 @@ TEST_F(LevelLoaderTest, ContactBeginAndEndReachTheHandlerOfTheirTagsInTagOrder) 
     EXPECT_TRUE(other.empty());
 }
 
+TEST_F(LevelLoaderTest, ReplacingABodyOutsideTheStepReportsNoEnd) {
+    LevelLoader& level = load();
+    std::vector<ContactPhase> phases;
+    level.registerContactHandler(1, 3, [&](const Contact& c) { phases.push_back(c.phase); });
+    step(60);
+    ASSERT_EQ(phases, std::vector<ContactPhase>{ContactPhase::Begin});
+    // Put a new ground body in place of the floor's, as the terrain does with its ground.
+    engine::Node* ground = engine::Node::create();
+    ground->setTag(3);
+    b2BodyDef def;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(ground);
+    b2Body* replacement = world->CreateBody(&def);
+    b2PolygonShape shape;
+    shape.SetAsBox(25, 0.5f, b2Vec2(25, 0.5f), 0);
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(ground);
+    replacement->CreateFixture(&fd);
+    ASSERT_TRUE(level.spriteWithUniqueName("floor")->removeBody());
+    step(2);
+    EXPECT_EQ(phases, (std::vector<ContactPhase>{ContactPhase::Begin, ContactPhase::Begin}));
+}
+
 TEST_F(LevelLoaderTest, HandlersFollowTagsChangedDuringTheRun) {
     LevelLoader& level = load();
     LevelSprite* box = level.spriteWithUniqueName("box");

@@ -82,6 +82,7 @@ public:
 
     // Called from inside the world's step at the begin and the end of every contact
     // between a fixture tagged tagA and one tagged tagB (tags as they are then).
+    // Contacts ended by destroying a body outside the step are not reported.
     void registerContactHandler(int tagA, int tagB, ContactHandler handler);
     void removeContactHandler(int tagA, int tagB);
 
