@@ -2,6 +2,7 @@
 
 #include "DesignLayout.h"
 #include "StoredSettings.h"
+#include "bridges/PlayhavenX.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
@@ -18,6 +19,7 @@ const char* AppDelegate::analyticsApplicationKey() { return RIDGEHAUL_ANALYTICS_
 
 bool AppDelegate::applicationDidFinishLaunching() {
     engine::Analytics::shared().startSession(analyticsApplicationKey());
+    PlayhavenX::registerSession(PlayhavenX::kPrePlayPlacement);
 
     StoredSettings::writeFirstRunDefaults();
 
@@ -57,4 +59,6 @@ void AppDelegate::applicationWillEnterForeground() {
     auto& audio = engine::AudioEngine::shared();
     audio.resumeBackgroundMusic();
     audio.resumeAllEffects();
+    // Each return to the game counts as a new advertising session.
+    PlayhavenX::registerSession(PlayhavenX::kPrePlayPlacement);
 }

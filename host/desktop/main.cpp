@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "DesktopChannel.h"
+#include "DesktopServices.h"
 #include "HostOptions.h"
 #include "RunStart.h"
 #include "engine/core/Random.h"
@@ -60,6 +62,11 @@ int main(int argc, char** argv) {
     auto& director = engine::Director::shared();
     director.setFrameSize(engine::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
 
+    // The host's services answer from desktop stand-ins for the whole run.
+    DesktopServices services(files.getWritablePath());
+    DesktopChannel channel(services);
+    HostChannel::install(&channel);
+
     AppDelegate app;
     if (!app.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "ridgehaul: start-up failed\n");
@@ -76,5 +83,7 @@ int main(int argc, char** argv) {
     }
     if (!options.headless)
         std::fprintf(stderr, "ridgehaul: this build has no window yet; running headless\n");
-    return runHeadless(options);
+    int status = runHeadless(options);
+    HostChannel::install(nullptr);
+    return status;
 }

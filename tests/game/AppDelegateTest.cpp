@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "EngineTest.h"
+#include "RecordingHostChannel.h"
 #include "StoredSettings.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/io/FileUtils.h"
@@ -86,4 +87,57 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesAndSoundForegroundResumesThem) {
     director.mainLoop(1 / 60.0f);
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(audio().calls(), (std::vector<std::string>{"resumeBackgroundMusic", "resumeAllEffects"}));
+}
+
+namespace {
+const RecordingHostChannel::Call kPrePlaySession{
+    "com/quillory/ridgehaul2/PlayhavenXBridge", "Bridge",
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    {"String:registerSession", "String:pre_play", "String:false"}};
+} // namespace
+
+TEST_F(AppDelegateTest, LaunchRegistersTheAdvertisingSessionAfterAnalyticsAndBeforeTheDefaults) {
+    RecordingHostChannel host;
+    std::size_t analyticsEntries = 0;
+    bool defaultsWritten = true;
+    host.onCall([&](const RecordingHostChannel::Call&) {
+        analyticsEntries = engine::Analytics::shared().entries().size();
+        defaultsWritten = SettingsStore::shared().hasKey("defaultsVersion");
+    });
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(host.calls(), (std::vector<RecordingHostChannel::Call>{kPrePlaySession}));
+    EXPECT_EQ(analyticsEntries, 1u);
+    EXPECT_FALSE(defaultsWritten);
+}
+
+TEST_F(AppDelegateTest, EveryReturnToTheForegroundRegistersTheSessionAgainAfterResuming) {
+    RecordingHostChannel host;
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    host.clear();
+
+    app.applicationDidEnterBackground();
+    EXPECT_TRUE(host.calls().empty()) << "going to the background calls nobody";
+
+    bool resumedFirst = false;
+    host.onCall([&](const RecordingHostChannel::Call&) {
+        resumedFirst = Director::shared().isAnimating() &&
+                       audio().calls() == std::vector<std::string>{"resumeBackgroundMusic", "resumeAllEffects"};
+    });
+    for (int round = 1; round <= 2; ++round) {
+        audio().clearCalls();
+        app.applicationWillEnterForeground();
+        EXPECT_EQ(host.calls().size(), static_cast<std::size_t>(round));
+        EXPECT_EQ(host.calls().back(), kPrePlaySession);
+        EXPECT_TRUE(resumedFirst);
+        app.applicationDidEnterBackground();
+    }
+}
+
+TEST_F(AppDelegateTest, LaunchWithoutAHostStillStarts) {
+    // No channel installed: the advertising call is a quiet no-op.
+    AppDelegate app;
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_TRUE(SettingsStore::shared().hasKey("defaultsVersion"));
 }

@@ -1,0 +1,13 @@
+#include "CQVideoPlayer.h"
+
+#include "HostChannel.h"
+#include "HostMethods.h"
+
+CQVideoPlayer* CQVideoPlayer::sharedVideoPlayer() {
+    static CQVideoPlayer instance;
+    return &instance;
+}
+
+void CQVideoPlayer::playVideo(const std::string& path, const std::string& extension) {
+    HostChannel::current().call(HostMethods::kOpenVideo, {HostArg::text(path), HostArg::text(extension)});
+}

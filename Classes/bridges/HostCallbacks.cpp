@@ -1,0 +1,75 @@
+#include "HostCallbacks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "FacebookX.h"
+#include "Newsletter.h"
+#include "NewsletterListener.h"
+#include "Scoreoid.h"
+#include "ScoreoidListener.h"
+#include "StoredSettings.h"
+#include "engine/core/Log.h"
+#include "engine/io/SettingsStore.h"
+
+void HostCallbacks::addCoins(int amount) {
+    engine::log("adding coins %i", amount);
+    auto& store = engine::SettingsStore::shared();
+    // The host may send any amount; a sum past the integer range stops at its
+    // end instead of wrapping round and wiping out the balance.
+    std::int64_t sum = static_cast<std::int64_t>(store.getIntegerForKey(StoredSettings::kCoins, 0)) + amount;
+    sum = std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    store.setIntegerForKey(StoredSettings::kCoins, static_cast<int>(sum));
+    store.flush();
+}
+
+void HostCallbacks::fbShareSuccess() { FacebookX::sharedInstance()->shareSuccess(); }
+
+void HostCallbacks::fbShareError(const std::string& message) { FacebookX::sharedInstance()->shareError(message); }
+
+void HostCallbacks::fbUserInfoSuccess(const std::string& uid, const std::string& username) {
+    FacebookX* facebook = FacebookX::sharedInstance();
+    facebook->setUserInfo(uid, username);
+    facebook->userInfoSuccess();
+}
+
+void HostCallbacks::scoreoidUserCreateSuccess(const std::string& first, const std::string& username, int score) {
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
+        listener->userCreateSuccess(first, username, score);
+}
+
+void HostCallbacks::scoreoidUserCreateError(const std::string& message) {
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userCreateError(message);
+}
+
+void HostCallbacks::scoreoidUserDeleteSuccess() {
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userDeleteSuccess();
+}
+
+void HostCallbacks::scoreoidUserDeleteError(const std::string& message) {
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userDeleteError(message);
+}
+
+void HostCallbacks::scoreoidUserRankLoaded(int rank, int score) {
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userRankLoaded(rank, score);
+}
+
+void HostCallbacks::scoreoidLeaderboardLoaded(const LeaderboardRows& rows) {
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->leaderboardLoaded(rows);
+}
+
+void HostCallbacks::scoreoidLeaderboardLoaded(const std::vector<LeaderboardInfo>& rows) {
+    LeaderboardRows block;
+    std::size_t count = std::min(rows.size(), block.size());
+    std::copy_n(rows.begin(), count, block.begin());
+    scoreoidLeaderboardLoaded(block);
+}
+
+void HostCallbacks::newsletterEmailSuccess(const std::string& message) {
+    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener()) listener->emailSuccess(message);
+}
+
+void HostCallbacks::newsletterEmailError(const std::string& message) {
+    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener()) listener->emailError(message);
+}

@@ -1,0 +1,35 @@
+#include "HostChannel.h"
+
+namespace {
+
+// With no host attached (unit tests, tools) there is nothing to call.
+class UnattachedChannel : public HostChannel {
+public:
+    std::unique_ptr<HostCall> resolve(const HostMethod&) override { return nullptr; }
+};
+
+UnattachedChannel& unattached() {
+    static UnattachedChannel channel;
+    return channel;
+}
+
+HostChannel* installed = nullptr;
+
+} // namespace
+
+bool HostChannel::call(const HostMethod& method, const std::vector<HostArg>& args,
+                       std::optional<std::string>* answer) {
+    std::unique_ptr<HostCall> resolved = resolve(method);
+    if (!resolved) return false;
+    std::optional<std::string> result = resolved->invoke(args);
+    if (answer) *answer = std::move(result);
+    return true;
+}
+
+HostChannel& HostChannel::current() { return installed ? *installed : unattached(); }
+
+HostChannel* HostChannel::install(HostChannel* channel) {
+    HostChannel* previous = installed;
+    installed = channel;
+    return previous;
+}

@@ -1,0 +1,9 @@
+#include "UrlX.h"
+
+#include "HostChannel.h"
+#include "HostMethods.h"
+
+void UrlX::openUrl(const std::string& url) {
+    HostChannel::current().call(HostMethods::kUrlBridge, {HostArg::text("openUrl"), HostArg::text(url),
+                                                          HostArg::text(HostMethods::kUnusedArgument)});
+}

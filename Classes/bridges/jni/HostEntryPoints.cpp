@@ -1,0 +1,164 @@
+// The host's answers arrive here: native methods of the host's main class,
+// exported under their JNI names. Each converts its Java arguments and hands
+// them to HostCallbacks, which routes them through the service singletons.
+// The host must call them on the engine's thread.
+#include <jni.h>
+
+#include <vector>
+
+#include "HostCallbacks.h"
+#include "HostChannel.h"
+#include "HostMethods.h"
+#include "JniChannel.h"
+#include "JniHelper.h"
+#include "JniStrings.h"
+#include "LeaderboardInfo.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+// Reads up to ten rows from the host's java.util.ArrayList of LeaderboardInfo.
+// False when the list cannot be read at all; the listener is then not told.
+bool readLeaderboardRows(JNIEnv* env, jobject list, std::vector<LeaderboardInfo>& rows) {
+    jclass listClass = JniHelper::findClass(env, HostMethods::kArrayListClass);
+    if (!listClass) engine::log("ArrayList class not found");
+    jclass infoClass = JniHelper::findClass(env, HostMethods::kLeaderboardInfoClass);
+    if (!infoClass) engine::log("LeaderboardInfo class not found");
+
+    bool ok = listClass && infoClass;
+    jmethodID size = nullptr, get = nullptr, getRank = nullptr, getScore = nullptr, getLoaded = nullptr,
+              getUsername = nullptr;
+    if (ok) {
+        size = env->GetMethodID(listClass, "size", "()I");
+        get = env->GetMethodID(listClass, "get", "(I)Ljava/lang/Object;");
+        getRank = env->GetMethodID(infoClass, "getRank", "()I");
+        getScore = env->GetMethodID(infoClass, "getScore", "()I");
+        getLoaded = env->GetMethodID(infoClass, "getLoaded", "()I");
+        getUsername = env->GetMethodID(infoClass, "getUsername", "()Ljava/lang/String;");
+        if (!size || !get || !getRank || !getScore || !getLoaded || !getUsername) {
+            if (env->ExceptionCheck()) env->ExceptionClear();
+            engine::log("leaderboard: a list or row method is missing");
+            ok = false;
+        }
+    }
+    // Calling ArrayList methods on anything else would crash the virtual machine.
+    if (ok && (!list || !env->IsInstanceOf(list, listClass))) {
+        engine::log("leaderboard: the host sent no ArrayList");
+        ok = false;
+    }
+
+    if (ok) {
+        jint count = env->CallIntMethod(list, size);
+        if (JniHelper::clearException(env, "ArrayList.size")) count = 0;
+        for (jint i = 0; i < count && i < LeaderboardInfo::kRowsPerBlock; ++i) {
+            LeaderboardInfo row;
+            jobject element = env->CallObjectMethod(list, get, i);
+            if (JniHelper::clearException(env, "ArrayList.get")) element = nullptr;
+            if (element && env->IsInstanceOf(element, infoClass)) {
+                // Getters run host code; each may throw, and nothing more may
+                // be called while an exception is pending.
+                bool failed = false;
+                auto readInt = [&](jmethodID getter) {
+                    if (failed) return 0;
+                    jint value = env->CallIntMethod(element, getter);
+                    failed = JniHelper::clearException(env, "a LeaderboardInfo getter");
+                    return failed ? 0 : static_cast<int>(value);
+                };
+                row.rank = readInt(getRank);
+                row.score = readInt(getScore);
+                row.loaded = readInt(getLoaded);
+                jstring name = nullptr;
+                if (!failed) {
+                    name = static_cast<jstring>(env->CallObjectMethod(element, getUsername));
+                    failed = JniHelper::clearException(env, "LeaderboardInfo.getUsername");
+                }
+                if (failed) {
+                    row = LeaderboardInfo();  // a row we could not read stays empty
+                } else {
+                    row.username = JniStrings::toUtf8OrEmpty(env, name);
+                }
+                if (name) env->DeleteLocalRef(name);
+            } else {
+                engine::log("leaderboard: row %d is not a LeaderboardInfo", static_cast<int>(i));
+            }
+            if (element) env->DeleteLocalRef(element);
+            rows.push_back(std::move(row));
+        }
+    }
+    if (listClass) env->DeleteLocalRef(listClass);
+    if (infoClass) env->DeleteLocalRef(infoClass);
+    return ok;
+}
+
+} // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+    JniHelper::setJavaVM(vm);
+    HostChannel::install(&JniChannel::shared());
+    return JNI_VERSION_1_6;
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_addCoins(JNIEnv*, jobject, jint amount) {
+    HostCallbacks::addCoins(static_cast<int>(amount));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_fbShareSuccess(JNIEnv*, jobject) {
+    HostCallbacks::fbShareSuccess();
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_fbShareError(JNIEnv* env, jobject, jstring message) {
+    HostCallbacks::fbShareError(JniStrings::toUtf8OrEmpty(env, message));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_fbUserInfoSuccess(JNIEnv* env, jobject, jstring uid,
+                                                                                 jstring username) {
+    HostCallbacks::fbUserInfoSuccess(JniStrings::toUtf8OrEmpty(env, uid), JniStrings::toUtf8OrEmpty(env, username));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserCreateSuccess(JNIEnv* env, jobject,
+                                                                                         jstring first,
+                                                                                         jstring username,
+                                                                                         jint score) {
+    HostCallbacks::scoreoidUserCreateSuccess(JniStrings::toUtf8OrEmpty(env, first),
+                                             JniStrings::toUtf8OrEmpty(env, username), static_cast<int>(score));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserCreateError(JNIEnv* env, jobject,
+                                                                                       jstring message) {
+    HostCallbacks::scoreoidUserCreateError(JniStrings::toUtf8OrEmpty(env, message));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserDeleteSuccess(JNIEnv*, jobject) {
+    HostCallbacks::scoreoidUserDeleteSuccess();
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserDeleteError(JNIEnv* env, jobject,
+                                                                                       jstring message) {
+    HostCallbacks::scoreoidUserDeleteError(JniStrings::toUtf8OrEmpty(env, message));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserRankLoaded(JNIEnv*, jobject, jint rank,
+                                                                                      jint score) {
+    HostCallbacks::scoreoidUserRankLoaded(static_cast<int>(rank), static_cast<int>(score));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidLeaderboardLoaded(JNIEnv* env, jobject,
+                                                                                         jobject list) {
+    std::vector<LeaderboardInfo> rows;
+    if (!readLeaderboardRows(env, list, rows)) return;
+    HostCallbacks::scoreoidLeaderboardLoaded(rows);
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_newsletterEmailSuccess(JNIEnv* env, jobject,
+                                                                                      jstring message) {
+    HostCallbacks::newsletterEmailSuccess(JniStrings::toUtf8OrEmpty(env, message));
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_newsletterEmailError(JNIEnv* env, jobject,
+                                                                                    jstring message) {
+    HostCallbacks::newsletterEmailError(JniStrings::toUtf8OrEmpty(env, message));
+}
+
+} // extern "C"
