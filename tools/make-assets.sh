@@ -3,6 +3,6 @@
 # clone builds and runs without running this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/ensure-packages.sh
+bash tools/ensure-packages.sh tools/asset-packages.txt
 bash tools/make-art.sh
 bash tools/make-sounds.sh
