@@ -77,9 +77,15 @@ private:
 };
 
 // A loader for a screen class T (derived from ScreenLayer), based on the engine's layer loader.
+// A screen whose constructor is not public befriends ScreenLayerLoader<T>.
 template <class T>
 class ScreenLayerLoader : public engine::LayerLoader {
 public:
+    static ScreenLayerLoader* loader() {
+        auto* made = new ScreenLayerLoader();
+        made->autorelease();
+        return made;
+    }
     engine::Node* createNode(engine::Node*, engine::DesignerReader&) override {
         T* screen = new T();
         screen->autorelease();

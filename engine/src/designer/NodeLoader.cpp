@@ -64,7 +64,7 @@ Node* LayerLoader::createNode(Node*, DesignerReader&) { return Layer::create(); 
 bool LayerLoader::acceptsNode(Node* node) const { return dynamic_cast<Layer*>(node) != nullptr; }
 
 LayerColorLoader* LayerColorLoader::loader() { return make<LayerColorLoader>(); }
-Node* LayerColorLoader::createNode(Node*, DesignerReader&) { return LayerColor::create(Color4B{0, 0, 0, 0}); }
+Node* LayerColorLoader::createNode(Node*, DesignerReader&) { return LayerColor::create(Color4B{0, 0, 0, 255}); }
 bool LayerColorLoader::acceptsNode(Node* node) const { return dynamic_cast<LayerColor*>(node) != nullptr; }
 
 // Sprite: "frame" (sprite-frame cache name, after loading "atlas" if given) or "file".
@@ -145,7 +145,10 @@ void MenuItemImageLoader::applyProperties(Node* node, const PropertySet& p, Desi
     if (p.isObject("disabled")) item->setDisabledImage(reader.makeImageNode(p.getObject("disabled")));
     if (!item->getNormalImage()) item->setContentSize(explicitSize);
     item->setEnabled(p.getBool("enabled", true));
-    if (p.isObject("handler")) item->setHandler(reader.resolveMenuHandler(p.getObject("handler")));
+    if (p.isObject("handler")) {
+        item->setHandlerName(p.getObject("handler").getString("name"));
+        item->setHandler(reader.resolveMenuHandler(p.getObject("handler")));
+    }
 }
 
 // Progress bar: "sprite" {"frame"|"file"}, "midpoint", "barChangeRate", "percentage".

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -73,9 +74,12 @@ std::string resolveFont(const std::string& name) {
         std::string full = files.fullPathForFilename(candidate);
         if (!full.empty()) return full;
     }
+    // Said once per missing name: edit boxes and labels ask again on every change.
+    static std::set<std::string> reported;
+    bool first = reported.insert(name).second;
     for (const char* fallback : kDefaultFonts) {
         if (FileUtils::fileExists(fallback)) {
-            log("LabelTTF: font %s not found, using %s", name.c_str(), fallback);
+            if (first) log("LabelTTF: font %s not found, using %s", name.c_str(), fallback);
             return fallback;
         }
     }

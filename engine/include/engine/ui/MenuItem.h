@@ -18,6 +18,10 @@ public:
 
     void setHandler(MenuHandler handler) { handler_ = std::move(handler); }
     bool hasHandler() const { return static_cast<bool>(handler_); }
+    // The handler's name in the designer file ("clickedPlay"), so scripted input
+    // can find the item; empty for items made in code.
+    void setHandlerName(const std::string& name) { handlerName_ = name; }
+    const std::string& getHandlerName() const { return handlerName_; }
     // Runs the handler when the item is enabled.
     virtual void activate();
     virtual void selected() { selected_ = true; }
@@ -31,6 +35,7 @@ public:
 protected:
     MenuItem() { anchorPoint_ = Vec2(0.5f, 0.5f); }
     MenuHandler handler_;
+    std::string handlerName_;
     bool selected_ = false;
     bool enabled_ = true;
 };

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "UiTest.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/BMFontConfiguration.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/LabelTTF.h"
+#include "engine/ui/Texture2D.h"
+
+using namespace engine;
+
+class LabelTest : public UiTest {
+protected:
+    void TearDown() override {
+        BMFontConfiguration::purgeCache();
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(LabelTest, ParsesBMFontText) {
+    auto text = FileUtils::shared().getFileData("font.fnt");
+    ASSERT_TRUE(text);
+    auto font = BMFontConfiguration::parse(*text, "font.fnt");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->face, "Test");
+    EXPECT_FLOAT_EQ(font->lineHeight, 12);
+    EXPECT_FLOAT_EQ(font->base, 10);
+    EXPECT_EQ(font->pageFile, "font.png");
+    ASSERT_EQ(font->glyphs.size(), 4u);
+    const BMFontGlyph& a = font->glyphs.at('A');
+    EXPECT_EQ(a.rect, Rect(0, 0, 8, 10));
+    EXPECT_FLOAT_EQ(a.xOffset, 1);
+    EXPECT_FLOAT_EQ(a.yOffset, 2);
+    EXPECT_FLOAT_EQ(a.xAdvance, 9);
+    EXPECT_FLOAT_EQ(font->kernings.at({'A', 'B'}), -1);
+}
+
+TEST_F(LabelTest, LaysOutGlyphsWithOffsetsKerningAndLines) {
+    LabelBMFont* label = LabelBMFont::create("AB", "font.fnt");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    // A advances 9, kerning -1, B advances 8.
+    EXPECT_EQ(label->getContentSize(), Size(16, 12));
+    const auto& glyphs = label->getGlyphs();
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(glyphs[0].quad, Rect(1, 0, 8, 10));  // top at 12 - 2, 10 high
+    EXPECT_EQ(glyphs[1].quad, Rect(8, 0, 8, 10));
+    EXPECT_EQ(glyphs[1].texRect, Rect(8, 0, 8, 10));
+
+    label->setString("A\nA A");
+    EXPECT_EQ(label->getContentSize(), Size(22, 24));
+    ASSERT_EQ(label->getGlyphs().size(), 3u);
+    EXPECT_FLOAT_EQ(label->getGlyphs()[0].quad.origin.y, 12);  // first line on top
+    label->setAlignment(TextHAlignment::Right);
+    EXPECT_FLOAT_EQ(label->getGlyphs()[0].quad.origin.x, 1 + 22 - 9);
+    label->setAlignment(TextHAlignment::Center);
+    EXPECT_FLOAT_EQ(label->getGlyphs()[0].quad.origin.x, 1 + (22 - 9) / 2.0f);
+}
+
+TEST_F(LabelTest, BMFontLabelIsOneDrawCallAndSkipsMissingGlyphs) {
+    NullRenderBackend backend;
+    Director::shared().setRenderBackend(&backend);
+    Scene* scene = Scene::create();
+    LogCapture capture;
+    LabelBMFont* label = LabelBMFont::create("1A1 B?", "font.fnt");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(capture.contains("1 character(s)"));
+    scene->addChild(label);
+    Director::shared().runWithScene(scene);
+    stepFrames(1);
+    EXPECT_EQ(backend.drawCallsLastFrame(), 1);
+    EXPECT_EQ(backend.verticesLastFrame(), 4u * 6);
+    Director::shared().reset();
+}
+
+TEST_F(LabelTest, BadFontsGiveNullAndALogLine) {
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"nofont.fnt", "font file nofont.fnt not found"},
+        {"broken.fnt", "is not a bitmap font"},
+        {"nopage.fnt", "page missing_page.png of nopage.fnt cannot be loaded"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        EXPECT_EQ(LabelBMFont::create("A", c.file), nullptr) << c.file;
+        EXPECT_TRUE(capture.contains(c.logged)) << c.file;
+    }
+}
+
+TEST_F(LabelTest, SystemFontLabelRasterisesText) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    LabelTTF* label = LabelTTF::create("Hi", font, 20);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getResolvedFontPath(), font);
+    ASSERT_NE(label->getTexture(), nullptr);
+    Size size = label->getContentSize();
+    EXPECT_GT(size.width, 10);
+    EXPECT_GE(size.height, 20);
+    // Some pixel is ink.
+    Texture2D* texture = label->getTexture();
+    bool ink = false;
+    for (int y = 0; y < texture->getPixelsHigh() && !ink; ++y)
+        for (int x = 0; x < texture->getPixelsWide() && !ink; ++x) ink = texture->pixelAt(x, y).a > 200;
+    EXPECT_TRUE(ink);
+
+    float oneLine = size.height;
+    label->setString("Hi\nHi");
+    EXPECT_NEAR(label->getContentSize().height, 2 * oneLine, 2);
+
+    // A fixed box keeps its size whatever the text.
+    label->setDimensions(Size(200, 50));
+    EXPECT_EQ(label->getContentSize(), Size(200, 50));
+}
+
+TEST_F(LabelTest, SystemFontLabelFallsBackToTheDefaultFont) {
+    LogCapture capture;
+    LabelTTF* label = LabelTTF::create("x", "fonts/nothere.ttf", 12);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(capture.contains("font fonts/nothere.ttf not found"));
+    EXPECT_FALSE(label->getResolvedFontPath().empty());
+    EXPECT_GT(label->getContentSize().width, 0);
+}
