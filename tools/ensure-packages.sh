@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in tools/packages.txt that are missing.
+# Installs the Debian packages of a list (default tools/packages.txt) that are missing.
 # As root it runs apt-get; otherwise it prints the exact command and fails.
 set -euo pipefail
-list="$(dirname "$0")/packages.txt"
+list="${1:-$(dirname "$0")/packages.txt}"
 missing=()
 while read -r pkg; do
   case "$pkg" in ''|'#'*) continue ;; esac

@@ -119,6 +119,7 @@ void Director::reset() {
     actionManager_->removeAllActions();
     touchDispatcher_.removeAllDelegates();
     accelerometer_.removeAllDelegates();
+    keyDispatcher_.removeAllHandlers();
     renderer_.setBackend(nullptr);
     frameSize_ = Size(480, 320);
     designSize_ = Size(480, 320);
@@ -126,6 +127,7 @@ void Director::reset() {
     animating_ = true;
     animationInterval_ = 1.0 / 60;
     depthTest_ = false;
+    clearColor_ = Color4B{0, 0, 0, 255};
     totalFrames_ = 0;
     scheduler_->setTimeScale(1);
 }

@@ -68,6 +68,19 @@ public:
                                     const TextureOptions& options) = 0;
     virtual void deleteTexture(TextureId texture) = 0;
 
+    // Render targets. Between beginRenderToTexture and endRenderToTexture, frames
+    // (beginFrame ... endFrame) draw into a new texture of width x height pixels
+    // instead of the screen; targets nest. When begin fails it returns false and
+    // end must not be called. End hands back the texture (0 on failure), which the
+    // caller owns and deletes with deleteTexture.
+    virtual bool beginRenderToTexture(int width, int height) = 0;
+    virtual TextureId endRenderToTexture() = 0;
+
+    // RGBA8 pixels, rows bottom to top, of a texture or (texture 0) of what the
+    // screen holds now. False when there is nothing to read.
+    virtual bool readPixels(TextureId texture, std::vector<std::uint8_t>& rgba, int& width,
+                            int& height) = 0;
+
 private:
     std::uint64_t serial_;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/input/Accelerometer.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scheduler.h"
@@ -52,6 +53,7 @@ public:
     void setDepthTest(bool on) { depthTest_ = on; }
     bool getDepthTest() const { return depthTest_; }
     void setClearColor(const Color4B& color) { clearColor_ = color; }
+    const Color4B& getClearColor() const { return clearColor_; }
 
     // One frame, whether or not the loop is running (tests step by hand).
     void drawFrame(float dt);
@@ -63,6 +65,7 @@ public:
     ActionManager& getActionManager() { return *actionManager_; }
     TouchDispatcher& getTouchDispatcher() { return touchDispatcher_; }
     Accelerometer& getAccelerometer() { return accelerometer_; }
+    KeyDispatcher& getKeyDispatcher() { return keyDispatcher_; }
     Renderer& getRenderer() { return renderer_; }
     void setRenderBackend(RenderBackend* backend) { renderer_.setBackend(backend); }
 
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<ActionManager> actionManager_;
     TouchDispatcher touchDispatcher_;
     Accelerometer accelerometer_;
+    KeyDispatcher keyDispatcher_;
     Renderer renderer_;
 };
 

@@ -1,0 +1,242 @@
+#include "DesktopHost.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "DesktopWindow.h"
+#include "PngFile.h"
+#include "RunStart.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SDLMixerAudioBackend.h"
+#include "engine/core/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/GLRenderBackend.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#ifndef RIDGEHAUL_ASSET_DIR
+#define RIDGEHAUL_ASSET_DIR "assets"
+#endif
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+DesktopHost::DesktopHost(HostOptions options)
+    : options_(std::move(options)),
+      input_(HostInput::Callbacks{
+          [this] { app_.applicationDidEnterBackground(); },
+          [this] { app_.applicationWillEnterForeground(); },
+          nullptr,
+          [this](int, int) { resizeToDrawable(); },
+      }),
+      headless_(options_.headless) {}
+
+DesktopHost::~DesktopHost() {
+    if (started_) finish();
+}
+
+int DesktopHost::run() {
+    if (!start()) {
+        finish();
+        return exitCode_;
+    }
+    while (runFrame()) {
+    }
+    return finish();
+}
+
+bool DesktopHost::openWindow() {
+    std::string error;
+    window_ = DesktopWindow::open("Ridgehaul", options_.width, options_.height, error);
+    if (!window_) {
+        std::fprintf(stderr, "ridgehaul: no display for a window (%s); running headless\n", error.c_str());
+        return false;
+    }
+    glBackend_ = std::make_unique<engine::GLRenderBackend>();
+    if (!glBackend_->init()) {
+        std::fprintf(stderr, "ridgehaul: the OpenGL driver cannot draw the game; running headless\n");
+        glBackend_.reset();
+        window_.reset();
+        return false;
+    }
+    return true;
+}
+
+void DesktopHost::resizeToDrawable() {
+    if (!window_) return;
+    int w = 0, h = 0;
+    window_->drawableSize(w, h);
+    float sx = 1, sy = 1;
+    window_->pixelScale(sx, sy);
+    input_.setPixelScale(sx, sy);
+    // The design area stays; show-all letterboxes it into the new frame.
+    engine::Director::shared().setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+}
+
+bool DesktopHost::start() {
+    started_ = true;
+    auto& files = engine::FileUtils::shared();
+    files.setAssetRoot(options_.assetsDir.empty() ? RIDGEHAUL_ASSET_DIR : options_.assetsDir);
+    files.setWritablePath(options_.dataDir);
+    engine::Analytics::shared().setOutputFile(files.getWritablePath() + "analytics.jsonl");
+    engine::Random::shared().setSeed(options_.seed);
+    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
+    channel_ = std::make_unique<DesktopChannel>(*services_);
+    HostChannel::install(channel_.get());
+
+    if (!options_.script.empty()) {
+        std::string error;
+        auto script = Script::load(options_.script, error);
+        if (!script) {
+            std::fprintf(stderr, "ridgehaul: %s\n", error.c_str());
+            exitCode_ = kBadScript;
+            return false;
+        }
+        script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
+    }
+
+    auto& director = engine::Director::shared();
+    if (!headless_ && !openWindow()) headless_ = true;
+    if (window_) {
+        resizeToDrawable();
+        director.setRenderBackend(glBackend_.get());
+        engine::AudioEngine::shared().setBackend(engine::SDLMixerAudioBackend::open());
+    } else {
+        director.setFrameSize(
+            engine::Size(static_cast<float>(options_.width), static_cast<float>(options_.height)));
+        nullBackend_ = std::make_unique<engine::NullRenderBackend>();
+        director.setRenderBackend(nullBackend_.get());
+    }
+
+    if (!app_.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "ridgehaul: start-up failed\n");
+        exitCode_ = kStartFailed;
+        return false;
+    }
+    if (!options_.run.empty()) {
+        int location = 0, truck = 0;
+        std::string error;
+        if (!RunStart::parse(options_.run, location, truck, error)) {
+            std::fprintf(stderr, "ridgehaul: %s\n", error.c_str());
+            exitCode_ = kBadScript;
+            return false;
+        }
+        if (!RunStart::begin(location, truck)) {
+            exitCode_ = kStartFailed;
+            return false;
+        }
+        // The headless demo drives itself; a player or a script has the controls otherwise.
+        if (headless_ && !script_) RunStart::holdForward();
+    }
+    lastFrameStart_ = Clock::now();
+    return true;
+}
+
+bool DesktopHost::runFrame() {
+    auto& director = engine::Director::shared();
+    Clock::time_point frameStart = Clock::now();
+    if (window_) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) input_.handle(event);
+    }
+    if (input_.quitRequested()) return false;
+    if (!director.isAnimating()) {
+        // In the background: no frames, no script time; wait for the window to come back.
+        if (window_) SDL_WaitEventTimeout(nullptr, 100);
+        return true;
+    }
+
+    if (script_ && script_->step() == ScriptRunner::State::Failed) {
+        std::fprintf(stderr, "ridgehaul: %s\n", script_->failure().c_str());
+        exitCode_ = kScriptFailed;
+        return false;
+    }
+    input_.beforeFrame();
+    director.mainLoop(kFrameDt);
+    ++framesDrawn_;
+    double workMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+    stats_.record(workMs, director.getRenderer().drawCallsLastFrame());
+
+    if (!pendingScreenshots_.empty()) {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        bool captured = captureFrame(rgba, w, h);
+        for (const std::string& file : pendingScreenshots_) {
+            if (captured) writeScreenshot(file, rgba, w, h);
+            else std::fprintf(stderr, "ridgehaul: screenshot %s skipped: a headless run has no frame buffer\n",
+                              file.c_str());
+        }
+        pendingScreenshots_.clear();
+    }
+    // The back buffer is gone after the swap, so keep each frame while a final
+    // screenshot is wanted: the run may end by the window closing.
+    if (!options_.screenshot.empty() && window_) captureFrame(lastFrame_, lastFrameWidth_, lastFrameHeight_);
+
+    if (window_) {
+        window_->swap();
+        // Without vsync (or with a faster display) hold the loop at 60 frames a second.
+        auto next = lastFrameStart_ + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(director.getAnimationInterval()));
+        if (Clock::now() < next) std::this_thread::sleep_until(next);
+        lastFrameStart_ = std::max(next, Clock::now() - std::chrono::milliseconds(100));
+    }
+
+    if (options_.frames >= 0) return framesDrawn_ < options_.frames;
+    if (script_) return script_->state() == ScriptRunner::State::Running;
+    if (headless_) return framesDrawn_ < kHeadlessFrames;
+    return true;
+}
+
+bool DesktopHost::captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (!glBackend_) return false;
+    if (!glBackend_->readPixels(0, rgba, width, height)) return false;
+    // The screen is opaque whatever the frame buffer's alpha holds.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool DesktopHost::writeScreenshot(const std::string& file, const std::vector<std::uint8_t>& rgba, int width,
+                                  int height) {
+    std::string error;
+    if (!PngFile::write(file, width, height, rgba, error)) {
+        std::fprintf(stderr, "ridgehaul: screenshot %s not written: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int DesktopHost::finish() {
+    if (!started_) return exitCode_;
+    started_ = false;
+    auto& director = engine::Director::shared();
+    if (!options_.screenshot.empty()) {
+        if (lastFrame_.empty()) {
+            std::fprintf(stderr, "ridgehaul: no screenshot written to %s: %s\n", options_.screenshot.c_str(),
+                         window_ ? "no frame was drawn" : "a headless run has no frame buffer");
+            if (exitCode_ == 0) exitCode_ = kStartFailed;
+        } else if (!writeScreenshot(options_.screenshot, lastFrame_, lastFrameWidth_, lastFrameHeight_)) {
+            if (exitCode_ == 0) exitCode_ = kStartFailed;
+        }
+    }
+    if (script_ && script_->state() == ScriptRunner::State::Running && exitCode_ == 0)
+        std::fprintf(stderr, "ridgehaul: the run ended before the script did (at line %d)\n", script_->currentLine());
+    if (headless_)
+        std::fprintf(stderr, "ridgehaul: %ld headless frames, data in %s\n", framesDrawn_,
+                     engine::FileUtils::shared().getWritablePath().c_str());
+    if (!options_.run.empty() && exitCode_ == 0) std::printf("ridgehaul: %s\n", RunStart::report().c_str());
+    if (options_.stats) {
+        std::printf("%s\n", stats_.toJson(FrameStats::peakResidentKilobytes()).c_str());
+        std::fflush(stdout);
+    }
+    // Scene and textures go while the GL context still exists, then sound and window.
+    director.reset();
+    engine::AudioEngine::shared().setBackend(nullptr);
+    glBackend_.reset();
+    nullBackend_.reset();
+    window_.reset();
+    HostChannel::install(nullptr);
+    return exitCode_;
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "DesktopChannel.h"
+#include "DesktopServices.h"
+#include "FrameStats.h"
+#include "HostInput.h"
+#include "HostOptions.h"
+#include "ScriptRunner.h"
+
+class DesktopWindow;
+namespace engine {
+class GLRenderBackend;
+class NullRenderBackend;
+}
+
+// The desktop host's run: a window with OpenGL and sound (or, headless, the null
+// backends), the game's start-up, then one loop pass per frame: window events,
+// the script's step, the game's frame with a fixed dt of 1/60 s, statistics and
+// screenshots. Headless runs step as fast as the machine allows.
+class DesktopHost : private ScriptRunner::Target {
+public:
+    // Exit statuses besides 0.
+    static constexpr int kStartFailed = 1;
+    static constexpr int kBadScript = 2;
+    static constexpr int kScriptFailed = 3;
+    static constexpr int kHeadlessFrames = 600;  // a headless run without --frames or a script
+    static constexpr float kFrameDt = 1.0f / 60.0f;
+
+    explicit DesktopHost(HostOptions options);
+    ~DesktopHost() override;
+
+    int run();
+    // Engine set-up and the game's start-up; false when the run cannot go on (see exitCode()).
+    bool start();
+    // One pass of the loop; false once the run is over.
+    bool runFrame();
+    // Screenshot, statistics, a clean director; returns the exit status.
+    int finish();
+
+    AppDelegate& app() { return app_; }
+    HostInput& input() { return input_; }
+    bool isHeadless() const { return headless_; }
+    long framesDrawn() const { return framesDrawn_; }
+    int exitCode() const { return exitCode_; }
+    ScriptRunner* scriptRunner() { return script_.get(); }
+
+private:
+    // What the script does, through the same paths as the mouse and keyboard.
+    void touchBegan(engine::Vec2 point) override { input_.touchBegan(point); }
+    void touchEnded(engine::Vec2 point) override { input_.touchEnded(point); }
+    void pressKey(const std::string& name) override { input_.pressKey(name); }
+    void releaseKey(const std::string& name) override { input_.releaseKey(name); }
+    void tilt(double x) override { input_.tilt(x); }
+    void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
+
+    bool openWindow();
+    void resizeToDrawable();
+    bool captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    bool writeScreenshot(const std::string& file, const std::vector<std::uint8_t>& rgba, int width, int height);
+
+    HostOptions options_;
+    // The host's services answer from desktop stand-ins for the whole run.
+    std::unique_ptr<DesktopServices> services_;
+    std::unique_ptr<DesktopChannel> channel_;
+    AppDelegate app_;
+    HostInput input_;
+    bool headless_;
+    bool started_ = false;
+    std::unique_ptr<DesktopWindow> window_;
+    std::unique_ptr<engine::GLRenderBackend> glBackend_;
+    std::unique_ptr<engine::NullRenderBackend> nullBackend_;
+    std::unique_ptr<ScriptRunner> script_;
+    std::vector<std::string> pendingScreenshots_;
+    std::vector<std::uint8_t> lastFrame_;
+    int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
+    FrameStats stats_;
+    long framesDrawn_ = 0;
+    int exitCode_ = 0;
+    std::chrono::steady_clock::time_point lastFrameStart_;
+};

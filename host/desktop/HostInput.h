@@ -1,0 +1,68 @@
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/core/Geometry.h"
+
+// Turns what the window system reports into what the game understands: the mouse
+// becomes one finger, keys become named keys (and held tilt keys a stream of
+// accelerometer samples), focus and minimising become the application's trips to
+// the background and back. Scripts drive the same named-key and touch paths.
+class HostInput {
+public:
+    struct Callbacks {
+        std::function<void()> enterBackground;
+        std::function<void()> enterForeground;
+        std::function<void()> quit;
+        std::function<void(int widthPixels, int heightPixels)> resized;
+    };
+
+    static constexpr int kMouseTouchId = 0;
+    // Accelerometer x while a tilt key is held. Up raises the truck's nose.
+    static constexpr double kTiltUpX = -0.9;
+    static constexpr double kTiltDownX = 0.9;
+
+    explicit HostInput(Callbacks callbacks);
+
+    void handle(const SDL_Event& event);
+    // Drawable pixels per window unit (HiDPI windows report the mouse in units).
+    void setPixelScale(float x, float y) {
+        pixelScaleX_ = x;
+        pixelScaleY_ = y;
+    }
+    // The named key for a key code, or empty.
+    static std::string keyName(SDL_Keycode key);
+
+    // Named keys; several physical keys may hold one name.
+    void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
+    // Touches in design points.
+    void touchBegan(engine::Vec2 point);
+    void touchMoved(engine::Vec2 point);
+    void touchEnded(engine::Vec2 point);
+    bool isTouching() const { return touching_; }
+    // A single accelerometer sample.
+    void tilt(double x);
+
+    // Once per frame, before the frame: held tilt keys send their sample.
+    void beforeFrame();
+    bool inBackground() const { return background_; }
+    bool quitRequested() const { return quit_; }
+
+private:
+    void goToBackground();
+    void comeToForeground();
+    engine::Vec2 mouseToPoint(int x, int y) const;
+
+    Callbacks callbacks_;
+    std::map<std::string, int> held_;  // name -> physical keys holding it
+    bool touching_ = false;
+    engine::Vec2 lastTouch_;
+    bool background_ = false;
+    bool quit_ = false;
+    bool tiltWasSent_ = false;
+    float pixelScaleX_ = 1, pixelScaleY_ = 1;
+};

@@ -1,0 +1,110 @@
+#include "Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/KeyDispatcher.h"
+
+namespace {
+
+bool toFloat(const std::string& s, float& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool isKnownKey(const std::string& name) {
+    using engine::KeyDispatcher;
+    for (const char* known : {KeyDispatcher::kForward, KeyDispatcher::kReverse, KeyDispatcher::kTiltUp,
+                              KeyDispatcher::kTiltDown, KeyDispatcher::kBack, KeyDispatcher::kSelect})
+        if (name == known) return true;
+    return false;
+}
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+std::optional<Script> Script::parse(const std::string& text, std::string& error) {
+    Script script;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+
+        Command c;
+        c.line = number;
+        c.text = line;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why + " (" + line + ")";
+            return std::nullopt;
+        };
+        const std::string& verb = w[0];
+        if (verb == "wait") {
+            if (w.size() != 2 || !toFloat(w[1], c.seconds) || c.seconds < 0)
+                return fail("wait needs a number of seconds");
+            c.kind = Kind::Wait;
+        } else if (verb == "tap") {
+            if (w.size() == 3 && toFloat(w[1], c.x) && toFloat(w[2], c.y)) c.kind = Kind::TapPoint;
+            else if (w.size() == 2) {
+                c.kind = Kind::TapName;
+                c.name = w[1];
+            } else return fail("tap needs a name or X Y");
+        } else if (verb == "hold") {
+            if (w.size() == 4 && toFloat(w[1], c.x) && toFloat(w[2], c.y) && toFloat(w[3], c.seconds) &&
+                c.seconds >= 0)
+                c.kind = Kind::HoldPoint;
+            else if (w.size() == 3 && toFloat(w[2], c.seconds) && c.seconds >= 0) {
+                c.kind = Kind::HoldName;
+                c.name = w[1];
+            } else return fail("hold needs a name (or X Y) and a number of seconds");
+        } else if (verb == "key") {
+            if (w.size() != 3 || (w[2] != "down" && w[2] != "up")) return fail("key needs a name and down or up");
+            if (!isKnownKey(w[1]))
+                return fail("unknown key " + w[1] + "; keys are forward, reverse, tiltUp, tiltDown, back, select");
+            c.kind = Kind::Key;
+            c.name = w[1];
+            c.down = w[2] == "down";
+        } else if (verb == "tilt") {
+            if (w.size() != 2 || !toFloat(w[1], c.x)) return fail("tilt needs a number");
+            c.kind = Kind::Tilt;
+        } else if (verb == "screenshot") {
+            if (w.size() != 2) return fail("screenshot needs one file name");
+            c.kind = Kind::Screenshot;
+            c.name = w[1];
+        } else if (verb == "expect-scene") {
+            if (w.size() != 2) return fail("expect-scene needs one class name");
+            c.kind = Kind::ExpectScene;
+            c.name = w[1];
+        } else {
+            return fail("unknown command " + verb);
+        }
+        script.commands_.push_back(std::move(c));
+    }
+    return script;
+}
+
+std::optional<Script> Script::load(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto script = parse(text.str(), error);
+    if (!script) error = path + ": " + error;
+    return script;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// A scripted-input file: one command a line, blank lines and lines starting with
+// '#' ignored.
+//   wait SECONDS            tap NAME | tap X Y          hold NAME SECONDS | hold X Y SECONDS
+//   key NAME down|up        tilt X                      screenshot FILE
+//   expect-scene CLASS
+// Points (X Y) are design points, origin bottom-left.
+class Script {
+public:
+    enum class Kind { Wait, TapName, TapPoint, HoldName, HoldPoint, Key, Tilt, Screenshot, ExpectScene };
+    struct Command {
+        Kind kind = Kind::Wait;
+        int line = 0;       // 1-based line in the file
+        std::string text;   // the line as written, trimmed
+        std::string name;   // node, handler, key, file or class
+        float x = 0, y = 0;
+        float seconds = 0;
+        bool down = false;
+    };
+
+    // On a bad line: nullopt and "line N: why (text)".
+    static std::optional<Script> parse(const std::string& text, std::string& error);
+    static std::optional<Script> load(const std::string& path, std::string& error);
+
+    const std::vector<Command>& commands() const { return commands_; }
+
+private:
+    std::vector<Command> commands_;
+};

@@ -1,0 +1,271 @@
+// Window-system events as the host turns them into touches, named keys, tilt
+// samples and trips to the background, fed as synthetic SDL events.
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "DesktopHost.h"
+#include "EngineTest.h"
+#include "HostInput.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/input/TouchDelegate.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+SDL_Event windowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    return e;
+}
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+class Recorder : public engine::TargetedTouchDelegate, public engine::AccelerometerDelegate {
+public:
+    std::vector<std::string> events;
+    bool onTouchBegan(engine::Touch* t) override {
+        add("began", t);
+        return true;
+    }
+    void onTouchMoved(engine::Touch* t) override { add("moved", t); }
+    void onTouchEnded(engine::Touch* t) override { add("ended", t); }
+    void onTouchCancelled(engine::Touch* t) override { add("cancelled", t); }
+    void didAccelerate(const engine::Acceleration& a) override {
+        events.push_back("tilt " + std::to_string(a.x).substr(0, 4));
+    }
+    void add(const char* what, engine::Touch* t) {
+        events.push_back(std::string(what) + " " + std::to_string(int(t->getLocation().x)) + "," +
+                         std::to_string(int(t->getLocation().y)) + " id " + std::to_string(t->getId()));
+    }
+};
+
+} // namespace
+
+class HostInputTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto& director = engine::Director::shared();
+        // A 1136x640 frame showing a 480x320 design area: scale 2, bars of 88 pixels.
+        director.setFrameSize(engine::Size(1136, 640));
+        director.setDesignResolutionSize(480, 320, engine::ResolutionPolicy::ShowAll);
+        director.getTouchDispatcher().addTargetedDelegate(&recorder, 0, true);
+        director.getAccelerometer().addDelegate(&recorder);
+        director.getKeyDispatcher().addHandler(this, "forward", [this](bool down) { keys.push_back(down ? "forward down" : "forward up"); });
+        director.getKeyDispatcher().addHandler(this, "back", [this](bool down) { keys.push_back(down ? "back down" : "back up"); });
+    }
+
+    Recorder recorder;
+    std::vector<std::string> keys;
+    std::vector<std::string> lifecycle;
+    HostInput input{HostInput::Callbacks{[this] { lifecycle.push_back("background"); },
+                                         [this] { lifecycle.push_back("foreground"); },
+                                         [this] { lifecycle.push_back("quit"); }, nullptr}};
+};
+
+TEST_F(HostInputTest, TheMouseIsOneFingerInDesignPoints) {
+    input.handle(mouseMotion(100, 100));  // no button: no touch
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 88, 640));
+    input.handle(mouseMotion(568, 320));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 1048, 0));
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320, SDL_BUTTON_RIGHT));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"began 0,0 id 0", "moved 240,160 id 0", "ended 480,320 id 0"}));
+}
+
+TEST_F(HostInputTest, HiDpiWindowsReportTheMouseInUnits) {
+    input.setPixelScale(2, 2);
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 284, 160));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 284, 160));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"began 240,160 id 0", "ended 240,160 id 0"}));
+}
+
+TEST_F(HostInputTest, KeysMapToNames) {
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    } cases[] = {{SDLK_RIGHT, "forward"}, {SDLK_d, "forward"},  {SDLK_LEFT, "reverse"}, {SDLK_a, "reverse"},
+                 {SDLK_UP, "tiltUp"},     {SDLK_w, "tiltUp"},   {SDLK_DOWN, "tiltDown"}, {SDLK_s, "tiltDown"},
+                 {SDLK_ESCAPE, "back"},   {SDLK_SPACE, "select"}, {SDLK_q, ""},        {SDLK_RETURN, ""}};
+    for (const Case& c : cases) EXPECT_EQ(HostInput::keyName(c.key), c.name);
+}
+
+TEST_F(HostInputTest, HeldKeysPressOnceWhateverTheRepeatsAndTwinKeys) {
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT, true));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_RIGHT));
+    EXPECT_EQ(keys, (std::vector<std::string>{"forward down"}));
+    EXPECT_TRUE(engine::Director::shared().getKeyDispatcher().isKeyDown("forward"));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_d));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_ESCAPE));
+    EXPECT_EQ(keys, (std::vector<std::string>{"forward down", "forward up", "back down", "back up"}));
+}
+
+TEST_F(HostInputTest, TiltKeysSendSamplesEveryFrameWhileHeld) {
+    input.beforeFrame();
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_UP));
+    input.beforeFrame();
+    input.beforeFrame();
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_s));
+    input.beforeFrame();  // both held: level
+    input.handle(keyEvent(SDL_KEYUP, SDLK_UP));
+    input.beforeFrame();
+    input.handle(keyEvent(SDL_KEYUP, SDLK_s));
+    input.beforeFrame();
+    input.beforeFrame();
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"tilt -0.9", "tilt -0.9", "tilt 0.00", "tilt 0.90", "tilt 0.00"}));
+}
+
+TEST_F(HostInputTest, FocusAndMinimisingAreTheBackground) {
+    struct Case {
+        Uint8 away, back;
+    } cases[] = {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                 {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                 {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_FOCUS_GAINED}};
+    for (const Case& c : cases) {
+        lifecycle.clear();
+        input.handle(windowEvent(c.away));
+        input.handle(windowEvent(c.away));
+        EXPECT_TRUE(input.inBackground());
+        input.handle(windowEvent(c.back));
+        input.handle(windowEvent(c.back));
+        EXPECT_FALSE(input.inBackground());
+        EXPECT_EQ(lifecycle, (std::vector<std::string>{"background", "foreground"}));
+    }
+}
+
+TEST_F(HostInputTest, GoingAwayLetsGoOfKeysAndFingers) {
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_UP));
+    input.beforeFrame();
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320));
+    input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_EQ(keys, (std::vector<std::string>{"forward down", "forward up"}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"tilt -0.9", "began 240,160 id 0", "cancelled 240,160 id 0", "tilt 0.00"}));
+    // Input while away is dropped; the key-up of a key let go already is harmless.
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_RIGHT));
+    input.beforeFrame();
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(recorder.events.size(), 4u);
+}
+
+TEST_F(HostInputTest, ClosingTheWindowAsksToQuit) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(input.quitRequested());
+    input.handle(windowEvent(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_TRUE(input.quitRequested());
+    input.handle(quit);
+    EXPECT_EQ(lifecycle, (std::vector<std::string>{"quit", "quit"}));
+}
+
+// The host's own wiring: focus loss stops the frame loop and pauses the sound
+// through the application object; focus regained resumes both.
+class HostLifecycleTest : public EngineTest {
+protected:
+    HostOptions headlessOptions() {
+        HostOptions options;
+        options.headless = true;
+        options.dataDir = dataDir.path();
+        return options;
+    }
+};
+
+namespace {
+class Counter : public engine::Node {
+public:
+    static Counter* create() {
+        auto* node = new Counter();
+        node->autorelease();
+        return node;
+    }
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+} // namespace
+
+TEST_F(HostLifecycleTest, FocusLossStopsUpdatesAndPausesSound) {
+    DesktopHost host(headlessOptions());
+    Counter* counter = nullptr;
+    host.app().setFirstSceneFactory([&counter] {
+        auto* scene = engine::Scene::create();
+        counter = Counter::create();
+        counter->scheduleUpdate();
+        scene->addChild(counter);
+        return scene;
+    });
+    ASSERT_TRUE(host.start());
+    ASSERT_NE(counter, nullptr);
+    auto& backend = audio();  // the headless host keeps the recording backend
+    backend.playBackgroundMusic("/music/theme.mp3", true);
+    unsigned effect = backend.playEffect("/sounds/siren.mp3", true);
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.runFrame());
+    EXPECT_EQ(counter->updates, 3);
+    backend.clearCalls();
+
+    host.input().handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(host.runFrame());
+    EXPECT_EQ(counter->updates, 3);
+    EXPECT_EQ(host.framesDrawn(), 3);
+    EXPECT_FALSE(engine::Director::shared().isAnimating());
+    EXPECT_TRUE(backend.isMusicPaused());
+    EXPECT_TRUE(backend.playingEffects().at(effect).paused);
+    EXPECT_EQ(backend.calls(), (std::vector<std::string>{"pauseBackgroundMusic", "pauseAllEffects"}));
+
+    backend.clearCalls();
+    host.input().handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(host.runFrame());
+    EXPECT_EQ(counter->updates, 5);
+    EXPECT_TRUE(backend.isBackgroundMusicPlaying());
+    EXPECT_FALSE(backend.playingEffects().at(effect).paused);
+    EXPECT_EQ(backend.calls(), (std::vector<std::string>{"resumeBackgroundMusic", "resumeAllEffects"}));
+    EXPECT_EQ(host.finish(), 0);
+}
+
+TEST_F(HostLifecycleTest, HeadlessRunsStopAtTheirFrameCount) {
+    HostOptions options = headlessOptions();
+    options.frames = 7;
+    DesktopHost host(options);
+    ASSERT_TRUE(host.start());
+    int passes = 0;
+    while (host.runFrame()) ++passes;
+    EXPECT_EQ(passes, 6);
+    EXPECT_EQ(host.framesDrawn(), 7);
+    EXPECT_EQ(host.finish(), 0);
+}

@@ -1,0 +1,111 @@
+// The ridgehaul program run headless, as end-to-end tests and benchmarks use it.
+#include <gtest/gtest.h>
+
+#include "DesktopHost.h"
+#include "EngineTest.h"
+#include "RunCommand.h"
+#include "TempDir.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Scene.h"
+
+class HostRunTest : public ::testing::Test {
+protected:
+    CommandResult run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--data-dir", dir.file("data")});
+        return runRidgehaul(args, dir.path());
+    }
+    TempDir dir;
+};
+
+TEST_F(HostRunTest, AFailedExpectationExitsNonZeroNamingTheLine) {
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.1\n# the first screen\nexpect-scene MapLayer\n");
+    CommandResult r = run({"--headless", "--script", script});
+    EXPECT_EQ(r.status, DesktopHost::kScriptFailed);
+    EXPECT_NE(r.err.find("script line 3: expect-scene MapLayer: the running screen is engine::Scene"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(HostRunTest, AScriptThatHoldsEndsTheRunWithStatusZero) {
+    std::string script = writeFile(dir.file("s.txt"), "expect-scene Scene\nwait 0.5\nexpect-scene engine::Scene\n");
+    CommandResult r = run({"--headless", "--script", script, "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Runs until the script ends: 30 frames of waiting and the one it ended in.
+    EXPECT_EQ(r.out.rfind("{\"frames\":31,", 0), 0u) << r.out;
+}
+
+TEST_F(HostRunTest, ABadScriptIsRefusedBeforeTheRun) {
+    CommandResult r = run({"--headless", "--script", writeFile(dir.file("s.txt"), "wait 1\njump\n")});
+    EXPECT_EQ(r.status, DesktopHost::kBadScript);
+    EXPECT_NE(r.err.find("line 2: unknown command jump"), std::string::npos) << r.err;
+    r = run({"--headless", "--script", dir.file("missing.txt")});
+    EXPECT_EQ(r.status, DesktopHost::kBadScript);
+}
+
+TEST_F(HostRunTest, StatsAreOneJsonLineOnExit) {
+    CommandResult r = run({"--headless", "--frames", "12", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    EXPECT_EQ(r.out.rfind("{\"frames\":12,\"frameTimeMedianMs\":", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\"peakResidentKB\":"), std::string::npos);
+}
+
+TEST_F(HostRunTest, AScreenshotCannotBeTakenHeadless) {
+    CommandResult r = run({"--headless", "--frames", "3", "--screenshot", dir.file("out.png")});
+    EXPECT_EQ(r.status, DesktopHost::kStartFailed);
+    EXPECT_NE(r.err.find("no screenshot written"), std::string::npos) << r.err;
+}
+
+TEST_F(HostRunTest, BadOptionsAreRefused) {
+    CommandResult r = run({"--size", "tiny"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--size needs WxH"), std::string::npos);
+}
+
+// With the same seed and script, a headless run repeats frame for frame.
+class HostRepeatTest : public EngineTest {};
+
+namespace {
+class RandomRecorder : public engine::Node {
+public:
+    static RandomRecorder* create(std::vector<std::uint32_t>& into) {
+        auto* node = new RandomRecorder(into);
+        node->autorelease();
+        return node;
+    }
+    void update(float) override { into_.push_back(engine::Random::shared().next()); }
+
+private:
+    explicit RandomRecorder(std::vector<std::uint32_t>& into) : into_(into) {}
+    std::vector<std::uint32_t>& into_;
+};
+
+std::vector<std::uint32_t> runWithSeed(const std::string& dataDir, std::uint32_t seed) {
+    std::vector<std::uint32_t> draws;
+    HostOptions options;
+    options.headless = true;
+    options.frames = 20;
+    options.seed = seed;
+    options.dataDir = dataDir;
+    DesktopHost host(options);
+    host.app().setFirstSceneFactory([&draws] {
+        auto* scene = engine::Scene::create();
+        auto* node = RandomRecorder::create(draws);
+        node->scheduleUpdate();
+        scene->addChild(node);
+        return scene;
+    });
+    EXPECT_EQ(host.run(), 0);
+    return draws;
+}
+} // namespace
+
+TEST_F(HostRepeatTest, TheSameSeedRepeatsTheRun) {
+    auto first = runWithSeed(dataDir.path(), 42);
+    auto again = runWithSeed(dataDir.path(), 42);
+    auto other = runWithSeed(dataDir.path(), 43);
+    EXPECT_EQ(first.size(), 20u);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+}

@@ -1,0 +1,213 @@
+// Playing scripts against a running scene through the same input paths as a person.
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+#include "HostInput.h"
+#include "ScriptRunner.h"
+#include "engine/input/TouchDelegate.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+// Records what reaches the engine, frame by frame.
+class Recorder : public engine::TargetedTouchDelegate, public engine::AccelerometerDelegate {
+public:
+    std::vector<std::string> events;
+    bool onTouchBegan(engine::Touch* touch) override {
+        add("began", touch);
+        return true;
+    }
+    void onTouchMoved(engine::Touch* touch) override { add("moved", touch); }
+    void onTouchEnded(engine::Touch* touch) override { add("ended", touch); }
+    void onTouchCancelled(engine::Touch* touch) override { add("cancelled", touch); }
+    void didAccelerate(const engine::Acceleration& a) override {
+        events.push_back(frame() + " tilt " + std::to_string(a.x).substr(0, 4));
+    }
+    std::string frame() const { return std::to_string(engine::Director::shared().getTotalFrames()); }
+    void add(const char* what, engine::Touch* touch) {
+        auto p = touch->getLocation();
+        events.push_back(frame() + " " + what + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    }
+};
+
+// The script's target as the host wires it: into the host's input paths.
+class InputTarget : public ScriptRunner::Target {
+public:
+    explicit InputTarget(HostInput& input) : input_(input) {}
+    void touchBegan(engine::Vec2 p) override { input_.touchBegan(p); }
+    void touchEnded(engine::Vec2 p) override { input_.touchEnded(p); }
+    void pressKey(const std::string& name) override { input_.pressKey(name); }
+    void releaseKey(const std::string& name) override { input_.releaseKey(name); }
+    void tilt(double x) override { input_.tilt(x); }
+    void screenshot(const std::string& file) override { screenshots.push_back(file); }
+    std::vector<std::string> screenshots;
+
+private:
+    HostInput& input_;
+};
+
+class PlayLayerStandIn : public engine::Layer {
+public:
+    static PlayLayerStandIn* create() {
+        auto* layer = new PlayLayerStandIn();
+        layer->autorelease();
+        return layer;
+    }
+};
+
+// A node standing for a menu item with a handler name.
+class HandlerNode : public engine::Node {
+public:
+    static HandlerNode* create(const std::string& handler) {
+        auto* node = new HandlerNode();
+        node->handler = handler;
+        node->autorelease();
+        return node;
+    }
+    std::string handler;
+};
+
+} // namespace
+
+class ScriptRunnerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto& director = engine::Director::shared();
+        director.getTouchDispatcher().addTargetedDelegate(&recorder, 0, true);
+        director.getAccelerometer().addDelegate(&recorder);
+        auto* scene = engine::Scene::create();
+        screen = PlayLayerStandIn::create();
+        scene->addChild(screen);
+        auto* button = engine::Node::create();
+        button->setName("gasButton");
+        button->setContentSize(engine::Size(40, 20));
+        button->setPosition(100, 50);
+        screen->addChild(button);
+        auto* menu = engine::Node::create();
+        menu->setPosition(200, 100);
+        screen->addChild(menu);
+        auto* item = HandlerNode::create("clickedPlay");
+        item->setContentSize(engine::Size(60, 30));
+        item->setPosition(10, 10);
+        menu->addChild(item);
+        hidden = engine::Node::create();
+        hidden->setName("hiddenButton");
+        hidden->setVisible(false);
+        screen->addChild(hidden);
+        director.runWithScene(scene);
+    }
+
+    // Steps the script and the director until the script stops.
+    ScriptRunner::State play(const std::string& text, int maxFrames = 1000) {
+        std::string error;
+        auto script = Script::parse(text, error);
+        EXPECT_TRUE(script) << error;
+        if (!script) return ScriptRunner::State::Failed;
+        runner = std::make_unique<ScriptRunner>(std::move(*script), target, 1.0f / 60);
+        runner->setHandlerNameLookup([](const engine::Node* node) {
+            auto* item = dynamic_cast<const HandlerNode*>(node);
+            return item ? item->handler : std::string();
+        });
+        for (int i = 0; i < maxFrames; ++i) {
+            ScriptRunner::State state = runner->step();
+            if (state != ScriptRunner::State::Running) return state;
+            input.beforeFrame();
+            engine::Director::shared().drawFrame(1.0f / 60);
+        }
+        return runner->state();
+    }
+
+    Recorder recorder;
+    HostInput input{HostInput::Callbacks{}};
+    InputTarget target{input};
+    std::unique_ptr<ScriptRunner> runner;
+    engine::Node* screen = nullptr;
+    engine::Node* hidden = nullptr;
+};
+
+TEST_F(ScriptRunnerTest, TapByMemberNameTouchesTheNodeCentreForOneFrame) {
+    EXPECT_EQ(play("tap gasButton"), ScriptRunner::State::Finished);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"0 began 120,60", "1 ended 120,60"}));
+}
+
+TEST_F(ScriptRunnerTest, TapByHandlerNameFindsTheMenuItem) {
+    EXPECT_EQ(play("tap clickedPlay"), ScriptRunner::State::Finished);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"0 began 240,125", "1 ended 240,125"}));
+}
+
+TEST_F(ScriptRunnerTest, WaitsCountFramesAndHoldsLastTheirTime) {
+    EXPECT_EQ(play("wait 0.5\ntap 10 20\nhold 30 40 1\ntap 1 1"), ScriptRunner::State::Finished);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"30 began 10,20", "31 ended 10,20", "31 began 30,40",
+                                                         "91 ended 30,40", "91 began 1,1", "92 ended 1,1"}));
+}
+
+TEST_F(ScriptRunnerTest, KeysGoToTheNamedKeyHandlers) {
+    std::vector<std::string> keys;
+    engine::Director::shared().getKeyDispatcher().addHandler(this, "forward", [&](bool down) {
+        keys.push_back(std::to_string(engine::Director::shared().getTotalFrames()) + (down ? " down" : " up"));
+    });
+    EXPECT_EQ(play("key forward down\nwait 0.1\nkey forward up"), ScriptRunner::State::Finished);
+    EXPECT_EQ(keys, (std::vector<std::string>{"0 down", "6 up"}));
+    EXPECT_FALSE(engine::Director::shared().getKeyDispatcher().isKeyDown("forward"));
+}
+
+TEST_F(ScriptRunnerTest, TiltSendsOneSampleAndTiltKeysSendOneAFrame) {
+    EXPECT_EQ(play("tilt 0.9\nwait 0.05\nkey tiltUp down\nwait 0.05\nkey tiltUp up\nwait 0.05"),
+              ScriptRunner::State::Finished);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"0 tilt 0.90", "3 tilt -0.9", "4 tilt -0.9", "5 tilt -0.9",
+                                                         "6 tilt 0.00"}));
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotsAreHandedToTheHost) {
+    EXPECT_EQ(play("screenshot a.png\nwait 0.1\nscreenshot b.png"), ScriptRunner::State::Finished);
+    EXPECT_EQ(target.screenshots, (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+TEST_F(ScriptRunnerTest, ExpectSceneComparesTheRunningScreensClass) {
+    EXPECT_EQ(play("expect-scene PlayLayerStandIn"), ScriptRunner::State::Finished);
+    EXPECT_EQ(play("wait 0.1\n\nexpect-scene MainLayer\ntap 1 1"), ScriptRunner::State::Failed);
+    EXPECT_EQ(runner->failure(),
+              "script line 3: expect-scene MainLayer: the running screen is (anonymous namespace)::PlayLayerStandIn");
+    EXPECT_TRUE(recorder.events.empty());  // nothing after the failing line ran
+}
+
+TEST_F(ScriptRunnerTest, AnEmptySceneAnswersToItsOwnClass) {
+    engine::Director::shared().replaceScene(engine::Scene::create());
+    EXPECT_EQ(play("wait 0.02\nexpect-scene Scene\nexpect-scene engine::Scene"), ScriptRunner::State::Finished);
+}
+
+TEST_F(ScriptRunnerTest, TappingAnUnknownOrHiddenNodeFails) {
+    struct Case {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"tap nowhere", "script line 1: tap nowhere: no visible node or menu item named nowhere in the running scene"},
+        {"hold hiddenButton 1", "script line 1: hold hiddenButton 1: no visible node or menu item named hiddenButton"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(play(c.script), ScriptRunner::State::Failed);
+        EXPECT_EQ(runner->failure().rfind(c.failure, 0), 0u) << runner->failure();
+    }
+    // A node inside a hidden parent is hidden too.
+    auto* child = engine::Node::create();
+    child->setName("innerButton");
+    hidden->addChild(child);
+    EXPECT_EQ(play("tap innerButton"), ScriptRunner::State::Failed);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST(ScriptRunnerClassNames, MatchWithOrWithoutNamespace) {
+    struct Case {
+        const char* actual;
+        const char* expected;
+        bool matches;
+    } cases[] = {{"MainLayer", "MainLayer", true},   {"engine::Scene", "Scene", true},
+                 {"engine::Scene", "engine::Scene", true}, {"MainLayer", "MapLayer", false},
+                 {"MainLayer", "Layer", false},      {"", "MainLayer", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptRunner::classMatches(c.actual, c.expected), c.matches) << c.actual << " vs " << c.expected;
+}
