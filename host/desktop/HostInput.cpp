@@ -2,6 +2,7 @@
 
 #include "engine/input/KeyDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/EditBox.h"
 
 using engine::KeyDispatcher;
 
@@ -52,10 +53,19 @@ void HostInput::handle(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN:
-        if (!event.key.repeat && !background_) {
+        if (background_) break;
+        // While an edit box has the keyboard, keys edit its text instead of driving.
+        if (engine::EditBox::getFocused()) {
+            editKey(event.key.keysym.sym);
+            break;
+        }
+        if (!event.key.repeat) {
             std::string name = keyName(event.key.keysym.sym);
             if (!name.empty()) pressKey(name);
         }
+        break;
+    case SDL_TEXTINPUT:
+        if (!background_) engine::EditBox::insertText(event.text.text);
         break;
     case SDL_KEYUP: {
         std::string name = keyName(event.key.keysym.sym);
@@ -74,6 +84,18 @@ void HostInput::handle(const SDL_Event& event) {
             touchEnded(mouseToPoint(event.button.x, event.button.y));
         break;
     default: break;
+    }
+}
+
+bool HostInput::editKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_BACKSPACE: return engine::EditBox::deleteBackward();
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return engine::EditBox::returnKey();
+    case SDLK_ESCAPE:
+        if (engine::EditBox* box = engine::EditBox::getFocused()) box->detachWithIME();
+        return true;
+    default: return false;
     }
 }
 

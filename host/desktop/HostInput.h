@@ -9,8 +9,9 @@
 
 // Turns what the window system reports into what the game understands: the mouse
 // becomes one finger, keys become named keys (and held tilt keys a stream of
-// accelerometer samples), focus and minimising become the application's trips to
-// the background and back. Scripts drive the same named-key and touch paths.
+// accelerometer samples) or, while an edit box has the focus, typing; focus and
+// minimising become the application's trips to the background and back.
+// Scripts drive the same named-key, touch and typing paths.
 class HostInput {
 public:
     struct Callbacks {
@@ -35,6 +36,11 @@ public:
     }
     // The named key for a key code, or empty.
     static std::string keyName(SDL_Keycode key);
+
+    // Editing keys (backspace, return, escape) for the focused edit box; false
+    // when the key is not one of them or no box has the focus. Typed text
+    // arrives as SDL text input.
+    static bool editKey(SDL_Keycode key);
 
     // Named keys; several physical keys may hold one name.
     void pressKey(const std::string& name);
