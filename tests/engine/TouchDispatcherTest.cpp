@@ -106,3 +106,30 @@ TEST(TouchDispatcher, RemovingTheHolderMidTouchEndsDeliveryToIt) {
     d.touchEnded(1, {0, 0});
     EXPECT_EQ(journal, (std::vector<std::string>{"a began"}));
 }
+
+namespace {
+// A screen-like object whose delegate part does not sit at its own address.
+struct Screen {
+    virtual ~Screen() = default;
+    int state = 0;
+};
+struct TouchedScreen : Screen, StandardTouchDelegate, TargetedTouchDelegate {
+    bool onTouchBegan(Touch*) override { return true; }
+};
+} // namespace
+
+TEST(TouchDispatcher, AnObjectWithSeveralBasesIsRemovedThroughItsOwnPointer) {
+    TouchDispatcher d;
+    TouchedScreen screen;
+    auto* standard = static_cast<StandardTouchDelegate*>(&screen);
+    auto* targeted = static_cast<TargetedTouchDelegate*>(&screen);
+    ASSERT_NE(static_cast<void*>(standard), static_cast<void*>(&screen));
+    d.addStandardDelegate(&screen, 0);
+    d.addTargetedDelegate(&screen, -10, true);
+    EXPECT_TRUE(d.hasDelegate(standard));
+    EXPECT_EQ(d.priorityOf(targeted), -10);
+    d.removeDelegate(standard);
+    d.removeDelegate(targeted);
+    EXPECT_FALSE(d.hasDelegate(standard));
+    EXPECT_FALSE(d.hasDelegate(targeted));
+}

@@ -27,7 +27,7 @@ void TouchDispatcher::addStandardDelegate(StandardTouchDelegate* delegate, int p
     }
 }
 
-void TouchDispatcher::removeDelegate(const void* delegate) {
+void TouchDispatcher::removeKey(const void* delegate) {
     std::erase_if(pendingAdds_, [delegate](const Handler& h) { return h.key == delegate; });
     for (auto& h : handlers_)
         if (h.key == delegate) h.removed = true;
@@ -36,7 +36,7 @@ void TouchDispatcher::removeDelegate(const void* delegate) {
     if (!dispatching_) std::erase_if(handlers_, [](const Handler& h) { return h.removed; });
 }
 
-void TouchDispatcher::setPriority(int priority, const void* delegate) {
+void TouchDispatcher::setKeyPriority(int priority, const void* delegate) {
     for (auto& h : pendingAdds_)
         if (h.key == delegate) h.priority = priority;
     if (dispatching_) {
@@ -49,13 +49,13 @@ void TouchDispatcher::setPriority(int priority, const void* delegate) {
     }
 }
 
-bool TouchDispatcher::hasDelegate(const void* delegate) const {
+bool TouchDispatcher::hasKey(const void* delegate) const {
     if (find(delegate)) return true;
     return std::any_of(pendingAdds_.begin(), pendingAdds_.end(),
                        [delegate](const Handler& h) { return h.key == delegate; });
 }
 
-int TouchDispatcher::priorityOf(const void* delegate) const {
+int TouchDispatcher::keyPriority(const void* delegate) const {
     for (auto it = pendingPriorities_.rbegin(); it != pendingPriorities_.rend(); ++it)
         if (it->first == delegate) return it->second;
     if (const Handler* h = find(delegate)) return h->priority;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/input/Touch.h"
+#include "engine/input/TouchDelegate.h"
 
 namespace engine {
 
@@ -21,10 +22,19 @@ public:
 
     void addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallows);
     void addStandardDelegate(StandardTouchDelegate* delegate, int priority);
-    void removeDelegate(const void* delegate);
-    void setPriority(int priority, const void* delegate);
-    bool hasDelegate(const void* delegate) const;
-    int priorityOf(const void* delegate) const;  // 0 when absent
+    // Delegates are named by their delegate type, not by a bare pointer: an
+    // object with several bases lives at another address than its delegate
+    // part, and a lookup by the wrong one finds nothing and leaves a dangling
+    // delegate behind. A class with both delegate bases must say which it means.
+    void removeDelegate(const TargetedTouchDelegate* delegate) { removeKey(delegate); }
+    void removeDelegate(const StandardTouchDelegate* delegate) { removeKey(delegate); }
+    void setPriority(int priority, const TargetedTouchDelegate* delegate) { setKeyPriority(priority, delegate); }
+    void setPriority(int priority, const StandardTouchDelegate* delegate) { setKeyPriority(priority, delegate); }
+    bool hasDelegate(const TargetedTouchDelegate* delegate) const { return hasKey(delegate); }
+    bool hasDelegate(const StandardTouchDelegate* delegate) const { return hasKey(delegate); }
+    // 0 when absent.
+    int priorityOf(const TargetedTouchDelegate* delegate) const { return keyPriority(delegate); }
+    int priorityOf(const StandardTouchDelegate* delegate) const { return keyPriority(delegate); }
     void removeAllDelegates();
     void setDispatchEvents(bool enabled) { enabled_ = enabled; }
 
@@ -51,6 +61,10 @@ private:
         bool swallowed = false;
     };
 
+    void removeKey(const void* key);
+    void setKeyPriority(int priority, const void* key);
+    bool hasKey(const void* key) const;
+    int keyPriority(const void* key) const;
     void dispatch(Phase phase, int id, Vec2 location);
     void sortHandlers();
     Handler* find(const void* key);
