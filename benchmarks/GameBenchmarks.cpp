@@ -1,0 +1,186 @@
+// Speed and size of the game as a player meets them, through the real desktop
+// host running headless (the null renderer still walks the scene and batches
+// every draw call, so draw calls are those a window would get). Each figure and
+// the command that reproduces it is listed in docs/performance.md.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "DesktopHost.h"
+#include "DrivenRun.h"
+#include "PlayLayer.h"
+#include "ScriptRunner.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/TextureCache.h"
+
+namespace {
+
+// The run every driving figure is taken on: the first location and the first truck.
+constexpr int kLocation = 1;
+constexpr int kTruck = 1;
+// Frames measured per distance: ten seconds of play at 60 frames a second.
+constexpr int kFramesPerDistance = 600;
+// The bare step of the drive loop (fixed step, 8 velocity and 1 position iteration).
+constexpr float kPhysicsStep = 0.03f;
+
+double peakResidentMegabytes() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+long nodesIn(const engine::Node* node) {
+    long count = 1;
+    for (const engine::Node* child : node->getChildren()) count += nodesIn(child);
+    return count;
+}
+
+long bodiesIn(const b2World* world) {
+    long count = 0;
+    for (const b2Body* body = world->GetBodyList(); body; body = body->GetNext()) ++count;
+    return count;
+}
+
+// A writable directory that has seen one launch already, so the start-up measured
+// is the everyday one (the first launch also copies the database).
+class LaunchedDataDir {
+public:
+    LaunchedDataDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern + "/";
+    }
+    ~LaunchedDataDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// What a launch leaves in the process is dropped, so the next one loads its
+// textures and sprite frames from the files again like a fresh process.
+void forgetLaunch() {
+    engine::SpriteFrameCache::shared().removeUnusedSpriteFrames();
+    engine::TextureCache::shared().removeUnusedTextures();
+    engine::SettingsStore::shared().close();
+}
+
+void startUpToFirstMenuFrame(benchmark::State& state) {
+    LaunchedDataDir dir;
+    if (dir.path().empty()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    HostOptions options;
+    options.headless = true;
+    options.dataDir = dir.path();
+    {
+        DesktopHost first(options);
+        if (!first.start()) {
+            state.SkipWithError("the host did not start");
+            return;
+        }
+        first.runFrame();
+        first.finish();
+    }
+    forgetLaunch();
+    for (auto _ : state) {
+        DesktopHost host(options);
+        host.start();
+        host.runFrame();
+        state.PauseTiming();
+        const std::string screen = ScriptRunner::runningScreenClass();
+        host.finish();
+        forgetLaunch();
+        state.ResumeTiming();
+        if (screen != "MainLayer") {
+            state.SkipWithError(("the first frame showed " + screen).c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(startUpToFirstMenuFrame)->Name("StartUp/ToFirstMainMenuFrame")->Unit(benchmark::kMillisecond);
+
+// Brings a fresh run to `miles` before anything is timed. The run is made
+// endless (DrivenRun::makeEndless): a real one is caught within a few miles.
+std::unique_ptr<DrivenRun> runAt(benchmark::State& state, float miles) {
+    auto run = std::make_unique<DrivenRun>(kLocation, kTruck);
+    if (!run->start()) {
+        state.SkipWithError(run->error().c_str());
+        return nullptr;
+    }
+    run->makeEndless();
+    if (!run->driveTo(miles)) {
+        state.SkipWithError("the run ended before the distance was reached");
+        return nullptr;
+    }
+    return run;
+}
+
+// One whole frame of a run at the given distance: scheduler, drive loop with its
+// physics step, camera, terrain and background, and the scene drawn.
+void driveFrame(benchmark::State& state) {
+    const auto miles = static_cast<float>(state.range(0));
+    std::unique_ptr<DrivenRun> run = runAt(state, miles);
+    if (!run) return;
+    auto& renderer = engine::Director::shared().getRenderer();
+    long drawCalls = 0;
+    for (auto _ : state) {
+        if (!run->frame()) {
+            state.SkipWithError("the run ended while measured");
+            return;
+        }
+        drawCalls += renderer.drawCallsLastFrame();
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["miles"] = run->miles();
+    state.counters["drawCalls"] = static_cast<double>(drawCalls) / frames;
+    state.counters["bodies"] = static_cast<double>(bodiesIn(run->driving()->getWorld()));
+    state.counters["nodes"] = static_cast<double>(nodesIn(engine::Director::shared().getRunningScene()));
+    state.counters["peakRssMB"] = peakResidentMegabytes();
+}
+BENCHMARK(driveFrame)
+    ->Name("Drive/Frame")
+    ->ArgName("miles")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(kFramesPerDistance)
+    ->Unit(benchmark::kMicrosecond);
+
+// The bare Box2D step of the same world at the same distance, with the drive
+// loop's fixed step and iterations: what a frame would cost if the game did
+// nothing but physics.
+void bareWorldStep(benchmark::State& state) {
+    const auto miles = static_cast<float>(state.range(0));
+    std::unique_ptr<DrivenRun> run = runAt(state, miles);
+    if (!run) return;
+    b2World* world = run->driving()->getWorld();
+    for (auto _ : state) world->Step(kPhysicsStep, 8, 1);
+    state.counters["bodies"] = static_cast<double>(bodiesIn(world));
+}
+// Fewer steps than frames above: without the game's frame the ground is not
+// extended ahead of the truck, and a truck off the ground's end is cheaper.
+BENCHMARK(bareWorldStep)
+    ->Name("Drive/BareBox2DStep")
+    ->ArgName("miles")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(kFramesPerDistance / 2)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
