@@ -6,14 +6,18 @@
 #include <box2d/box2d.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "DesktopHost.h"
 #include "DrivenRun.h"
 #include "PlayLayer.h"
 #include "ScriptRunner.h"
+#include "StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +25,8 @@
 #include "engine/ui/TextureCache.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The run every driving figure is taken on: the first location and the first truck.
 constexpr int kLocation = 1;
@@ -126,22 +132,35 @@ std::unique_ptr<DrivenRun> runAt(benchmark::State& state, float miles) {
     return run;
 }
 
+// Seconds since `start`.
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
 // One whole frame of a run at the given distance: scheduler, drive loop with its
-// physics step, camera, terrain and background, and the scene drawn.
+// physics step, camera, terrain and background, and the scene drawn. Besides the
+// mean, the slowest frames are reported (p99 and max, in microseconds).
 void driveFrame(benchmark::State& state) {
     const auto miles = static_cast<float>(state.range(0));
     std::unique_ptr<DrivenRun> run = runAt(state, miles);
     if (!run) return;
     auto& renderer = engine::Director::shared().getRenderer();
     long drawCalls = 0;
+    std::vector<double> seconds;
+    seconds.reserve(kFramesPerDistance);
     for (auto _ : state) {
-        if (!run->frame()) {
+        const Clock::time_point start = Clock::now();
+        const bool going = run->frame();
+        seconds.push_back(since(start));
+        state.SetIterationTime(seconds.back());
+        if (!going) {
             state.SkipWithError("the run ended while measured");
             return;
         }
         drawCalls += renderer.drawCallsLastFrame();
     }
-    const auto frames = static_cast<double>(state.iterations());
+    std::sort(seconds.begin(), seconds.end());
+    const auto frames = static_cast<double>(seconds.size());
+    state.counters["p99us"] = seconds[static_cast<std::size_t>(frames * 0.99)] * 1e6;
+    state.counters["maxus"] = seconds.back() * 1e6;
     state.counters["miles"] = run->miles();
     state.counters["drawCalls"] = static_cast<double>(drawCalls) / frames;
     state.counters["bodies"] = static_cast<double>(bodiesIn(run->driving()->getWorld()));
@@ -156,21 +175,29 @@ BENCHMARK(driveFrame)
     ->Arg(10)
     ->Arg(50)
     ->Iterations(kFramesPerDistance)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 // The bare Box2D step of the same world at the same distance, with the drive
 // loop's fixed step and iterations: what a frame would cost if the game did
-// nothing but physics.
+// nothing but physics. Between two timed steps the game plays an untimed frame
+// (with its own step), so terrain, camera and truck stay those of a real run.
 void bareWorldStep(benchmark::State& state) {
     const auto miles = static_cast<float>(state.range(0));
     std::unique_ptr<DrivenRun> run = runAt(state, miles);
     if (!run) return;
     b2World* world = run->driving()->getWorld();
-    for (auto _ : state) world->Step(kPhysicsStep, 8, 1);
+    for (auto _ : state) {
+        if (!run->frame()) {
+            state.SkipWithError("the run ended while measured");
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        world->Step(kPhysicsStep, 8, 1);
+        state.SetIterationTime(since(start));
+    }
     state.counters["bodies"] = static_cast<double>(bodiesIn(world));
 }
-// Fewer steps than frames above: without the game's frame the ground is not
-// extended ahead of the truck, and a truck off the ground's end is cheaper.
 BENCHMARK(bareWorldStep)
     ->Name("Drive/BareBox2DStep")
     ->ArgName("miles")
@@ -178,8 +205,30 @@ BENCHMARK(bareWorldStep)
     ->Arg(1)
     ->Arg(10)
     ->Arg(50)
-    ->Iterations(kFramesPerDistance / 2)
+    ->Iterations(kFramesPerDistance)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// What a hard landing costs besides the frame: the truck's health is written to
+// the settings store and flushed at once (a synced temporary file renamed over
+// the old one), with the keys a run's player has. The slowest drive frames above
+// are the frames that do this.
+void healthWriteAndFlush(benchmark::State& state) {
+    std::unique_ptr<DrivenRun> run = runAt(state, 0);
+    if (!run) return;
+    auto& store = engine::SettingsStore::shared();
+    float health = 100;
+    for (auto _ : state) {
+        health = health > 1 ? health - 0.5f : 100;
+        store.setFloatForKey(StoredSettings::kHealth, health);
+        if (!store.flush()) {
+            state.SkipWithError("the settings store could not be flushed");
+            return;
+        }
+    }
+    state.counters["keys"] = static_cast<double>(store.keys().size());
+}
+BENCHMARK(healthWriteAndFlush)->Name("Store/HealthWriteAndFlush")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -105,8 +105,16 @@ Texture2D* Texture2D::createWithPngData(const std::string& bytes, const std::str
     int width = 0, height = 0;
     if (!decodePng(bytes, what, pixels, width, height)) return nullptr;
     if (premultiply) {
+        // Most pixels of game art are opaque or empty, which premultiplying keeps
+        // or clears; only the edges need the rounding division. Start-up decodes
+        // every menu image, so this loop shows in the launch time.
         for (std::size_t i = 0; i < pixels.size(); i += 4) {
-            unsigned a = pixels[i + 3];
+            const unsigned a = pixels[i + 3];
+            if (a == 255) continue;
+            if (a == 0) {
+                pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+                continue;
+            }
             for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
         }
     }
