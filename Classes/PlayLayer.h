@@ -191,6 +191,8 @@ private:
     void moveCamera(float dx, float dt);
     bool wheelTouchesGround(engine::Node* wheel) const;
     float truckMass() const;
+    // The world's pull as a share of the standard 9.81.
+    float gravityScale() const;
     float windowWidth() const;
     float windowHeight() const;
     void startLoop(unsigned& id, const char* sound);
