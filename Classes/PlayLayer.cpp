@@ -1057,8 +1057,7 @@ void PlayLayer::updateCheatButtons() {
         setText(good.label, std::to_string(count));
         const std::uint8_t opacity = count > 0 ? 255 : 50;
         if (good.label) good.label->setOpacity(opacity);
-        // A pulsing doubler keeps its pulse; the pulse owns its opacity.
-        if (good.button && !(good.button == doublerBtn_ && coinMultiplier_ == 2)) good.button->setOpacity(opacity);
+        if (good.button) good.button->setOpacity(opacity);
     }
 }
 

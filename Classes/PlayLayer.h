@@ -137,6 +137,7 @@ public:
     engine::Node* getCopSprite() const { return copSprite_; }
     engine::Node* getSirenLight() const { return sirenLight_; }
     engine::Node* getGhost() const { return ghostTruck_; }
+    engine::Node* getGhostSmoke() const { return ghostSmoke_; }
     engine::Node* getRecordFlag() const { return recordFlag_; }
     engine::Node* getMember(const std::string& name) const;
     PauseLayer* getPauseOverlay() const { return pauseOverlay_; }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "DBUtil.h"
 #include "EngineTest.h"
 #include "GameState.h"
 #include "PlayLayer.h"
@@ -36,6 +37,7 @@ class EveryTruckTest : public EngineTest, public ::testing::WithParamInterface<i
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        DBUtil::purge();  // the database follows this test's writable directory
         // The level files and terrain of the shipped tree, without the screen
         // layouts: the bare screen has no shop to close first.
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
@@ -47,6 +49,7 @@ protected:
         RunScreens::setResultsHandler(nullptr);
         RunScreens::setMapHandler(nullptr);
         EngineTest::TearDown();
+        DBUtil::purge();
     }
 
     // Builds the run of one truck at one location at the given upgrade level and
