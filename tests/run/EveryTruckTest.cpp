@@ -42,6 +42,7 @@ protected:
         // layouts: the bare screen has no shop to close first.
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
         engine::FileUtils::shared().setSearchPaths({"published"});
+        engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
         RunScreens::setResultsHandler([this](GameState* s, engine::Texture2D*, const engine::Rect&) { ended.reset(s); });
         RunScreens::setMapHandler([this](GameState* s) { ended.reset(s); });
     }

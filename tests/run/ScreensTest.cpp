@@ -50,6 +50,7 @@ protected:
         DBUtil::purge();  // the database follows this test's writable directory
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
         engine::FileUtils::shared().setSearchPaths({"published", "published/ccbi"});
+        engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
         engine::Random::shared().setSeed(11);
         RunScreens::setResultsHandler([this](GameState* s, engine::Texture2D*, const engine::Rect&) {
             ++resultsOpened;
@@ -157,6 +158,37 @@ TEST_F(ScreensTest, BackgroundsAndEffectsRead) {
     for (const char* file : {"TruckSmoke.ccbi", "BoostSmoke.ccbi", "CheckpointExplosion.ccbi", "NitrousSmoke.ccbi",
                              "GhostSmoke.ccbi"})
         EXPECT_NE(dynamic_cast<engine::ParticleSystem*>(PlayLayerHud::readEffect(file)), nullptr) << file;
+}
+
+TEST_F(ScreensTest, BackgroundBandsScrollByTheirRatios) {
+    InfiniteParallaxLayer* background = PlayLayerHud::readBackground(2);
+    ASSERT_NE(background, nullptr);
+    engine::ParallaxScrollNode* scroll = background->getScrollNode();
+    ASSERT_EQ(scroll->getBandCount(), 3u);
+    // Far, middle, near, each with its own three sprites, now under the scroll node.
+    const struct {
+        float ratio;
+        const char* first;
+    } bands[] = {{0.01f, "backLayer"}, {0.025f, "midLayer"}, {0.07f, "frontLayer"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(scroll->getBandRatio(i).x, bands[i].ratio);
+        ASSERT_EQ(scroll->getBandObjects(i).size(), 3u);
+        EXPECT_EQ(scroll->getBandObjects(i).front(), background->getMember(bands[i].first));
+        for (Node* sprite : scroll->getBandObjects(i)) EXPECT_EQ(sprite->getParent(), scroll);
+    }
+    auto firstX = [&](std::size_t band) { return scroll->getBandObjects(band).front()->getPositionX(); };
+    const float far0 = firstX(0), near0 = firstX(2);
+    background->updateWithVelocity(Vec2(0, 0), 1.0f / 60);
+    EXPECT_FLOAT_EQ(firstX(0), far0);
+    EXPECT_FLOAT_EQ(firstX(2), near0);
+    // A small move forward: the near band goes 7 times as far as the far band, leftwards.
+    background->updateWithVelocity(Vec2(-3, 0), 1.0f / 60);
+    const float farMoved = firstX(0) - far0, nearMoved = firstX(2) - near0;
+    EXPECT_LT(farMoved, 0);
+    EXPECT_NEAR(nearMoved / farMoved, 7.0f, 1e-3);
+    // Backwards: the other way.
+    background->updateWithVelocity(Vec2(6, 0), 1.0f / 60);
+    EXPECT_GT(firstX(0), far0);
 }
 
 TEST_F(ScreensTest, HudShowsHealthMilesAndPowerUps) {
