@@ -118,6 +118,7 @@ protected:
             director.drawFrame(kFrame);
             if (state->checkpointsPassed > 0) {
                 reached = state->elapsed;
+                lastCheckpointCoins = layer->getRunCoinCounter();
                 break;
             }
             if (ended) break;
@@ -158,6 +159,7 @@ protected:
 
     GameState* state = nullptr;
     engine::Node* accel = nullptr;
+    int lastCheckpointCoins = 0;  // what the first checkpoint of the last run paid
     std::unique_ptr<GameState> ended;
 };
 
@@ -178,12 +180,15 @@ TEST_P(EveryTruckTest, ReachesTheFirstCheckpointAndFasterWhenUpgraded) {
     for (int truck = 1; truck <= 10; ++truck) {
         if (!kFullMatrix && truck != location && truck != location + 5) continue;
         const float base = timeToFirstCheckpoint(location, truck, 1);
+        const int coins = lastCheckpointCoins;
         EXPECT_GT(base, 0) << "truck " << truck << " at location " << location << " never got there";
         EXPECT_LE(base, kLimit) << "truck " << truck << " at location " << location;
         const float full = timeToFirstCheckpoint(location, truck, 5);
         EXPECT_GT(full, 0) << "truck " << truck << " at location " << location << " upgraded never got there";
         EXPECT_LT(full, base) << "truck " << truck << " at location " << location;
-        std::printf("location %d truck %2d: %.2f s, upgraded %.2f s\n", location, truck, base, full);
+        // What the first checkpoint paid is printed for tuning; flat out over the
+        // hills much of the load is lost, as it should be.
+        std::printf("location %d truck %2d: %.2f s, upgraded %.2f s, %d coins\n", location, truck, base, full, coins);
     }
 }
 
