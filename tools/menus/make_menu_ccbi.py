@@ -11,7 +11,7 @@ import sys
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "published", "ccbi")
 FONTS = {"small": "fonts/small.fnt", "medium": "fonts/medium.fnt", "large": "fonts/large.fnt"}
-TEXT_FONT = "DejaVuSans"    # system font of the static texts
+TEXT_FONT = "fonts/arial.ttf"    # Liberation Sans, shipped with the assets
 W, H = 480, 320
 
 
@@ -39,7 +39,8 @@ def atlases():
     # Loads the sheets before any image of the file asks for a frame.
     return [node("Sprite", properties={"atlas": "menus.json", "frame": "icon_star_on"}, visible=False),
             node("Sprite", properties={"atlas": "panels.json", "frame": "panel_small"}, visible=False),
-            node("Sprite", properties={"atlas": "hud.json", "frame": "icon_coin"}, visible=False)]
+            node("Sprite", properties={"atlas": "hud.json", "frame": "icon_coin"}, visible=False),
+            node("Sprite", properties={"atlas": "showroom.json", "frame": "loc1_on"}, visible=False)]
 
 
 def sprite(frame, x, y, name=None, ptype="points", **kw):
@@ -51,7 +52,8 @@ def image(path, x, y, ptype="points", **kw):
 
 
 def button(frame, handler, x, y, name=None, ptype="points", disabled=None, **kw):
-    props = {"normal": {"frame": frame}, "selected": {"frame": frame + "_down"},
+    # The pressed and disabled states reuse the normal art, darkened.
+    props = {"normal": {"frame": frame}, "selected": {"frame": frame, "color": [170, 170, 170]},
              "handler": {"name": handler, "target": "root"}}
     if disabled:
         props["disabled"] = {"frame": disabled}
@@ -168,25 +170,25 @@ def main_scene():
 HELP_PAGES = [
     ("Driving",
      "Hold the right pedal to drive forward and the left pedal to back up. Tilt the device to "
-     "lean the truck. Land softly: a hard hit on the ground costs health, and a truck whose "
-     "health reaches zero is wrecked."),
+     "tip the truck forward or back. Land softly: a hard hit on the ground costs health, and a "
+     "truck whose health reaches zero is wrecked and ends the run."),
     ("Cargo",
-     "Your truck bed carries barrels and jugs. Anything that falls off is lost and costs coins. "
-     "Barrels waiting by the roadside are loaded by driving into them."),
+     "Your truck bed carries barrels and jugs. Anything that touches the ground is lost and pays "
+     "nothing. Barrels waiting by the roadside are loaded by driving into them."),
     ("Checkpoints",
-     "Crash through each checkpoint fence. Every piece of cargo still riding is delivered there "
-     "and pays coins. Each checkpoint also makes the police car faster."),
+     "Crash through each checkpoint fence. Every piece of cargo still riding is delivered there: "
+     "10 coins a barrel, 5 coins a jug. Each checkpoint also makes the police car faster."),
     ("The police",
      "A police car follows you from the start. If it catches the truck, the run is over. "
      "A wrecked truck needs 20 minutes of repairs, or an instant repair for 5 dollars on the map."),
     ("Power-ups",
-     "Buy power-ups before a run: nitrous (50 coins) pushes you forward for two seconds, the "
-     "doubler (50 coins) doubles the coins of the next checkpoint, and the wrench (5 dollars) "
-     "repairs the truck fully."),
+     "Buy power-ups before a run: nitrous (50 coins) shoots the truck forward for two seconds, "
+     "the doubler (50 coins) doubles the coins of the next checkpoint, and the wrench "
+     "(5 dollars) repairs the truck fully in the middle of a run."),
     ("Missions and ranks",
-     "Every truck has three missions at a time. Each mission completed pays a dollar and "
-     "experience. Experience raises your rank; new ranks open locations and trucks. Spend coins "
-     "on engine, shocks and tires upgrades."),
+     "Every truck has three missions at a time; each one completed pays a dollar. Coins earned "
+     "on the road give experience, and experience raises your rank. Ranks open new locations "
+     "and trucks; dollars unlock the trucks, coins buy engine, shocks and tires upgrades."),
 ]
 
 
@@ -233,17 +235,23 @@ CREDITS = [
     ("RapidJSON", "designer, terrain and mission files. MIT licence."),
     ("SDL2", "window, input and timing. zlib licence."),
     ("SDL2_mixer", "music and sound effects. zlib licence."),
-    ("libpng", "images. libpng licence."),
-    ("FreeType", "text rendering. FreeType licence (BSD style)."),
     ("libepoxy", "OpenGL function loading. MIT licence."),
+    ("libpng", "images. PNG Reference Library licence."),
+    ("FreeType", "text rendering. FreeType licence."),
     ("GoogleTest", "the test suites. BSD 3-clause licence."),
+    ("Google Benchmark", "the benchmarks. Apache licence 2.0."),
     ("Fonts", ""),
-    ("Liberation Sans", "SIL Open Font License 1.1."),
-    ("DejaVu Sans", "Bitstream Vera licence and public domain changes."),
+    ("DejaVu Sans Bold", "bitmap-font labels. Bitstream Vera licence."),
+    ("Liberation Sans", "texts. SIL Open Font License 1.1."),
     ("Tools", ""),
-    ("rsvg-convert (librsvg)", "art rendering. LGPL 2.1 or later."),
-    ("sox", "sound processing. GPL 2 or later."),
-    ("lame", "MP3 encoding. LGPL 2 or later."),
+    ("Python", "the asset tools. PSF licence."),
+    ("Pillow", "bitmap fonts and images. HPND licence."),
+    ("NumPy", "sound synthesis. BSD 3-clause licence."),
+    ("librsvg", "art rendering. LGPL 2.1 or later."),
+    ("pngquant", "image compression. GPL 3 or later."),
+    ("OptiPNG", "image compression. zlib licence."),
+    ("SoX", "sound processing. GPL 2 or later."),
+    ("LAME", "MP3 encoding. LGPL 2 or later."),
     ("Thanks", "to everyone who plays."),
 ]
 
