@@ -52,7 +52,12 @@ protected:
         settle();
         tapNamed(running(), "helpBtn");
         settle();
-        return dynamic_cast<HelpLayer*>(running()->findDescendantByName("helpPanel")->getParent()->getParent());
+        return shownHelp();
+    }
+    HelpLayer* shownHelp() {
+        for (engine::Node* child : running()->getChildren())
+            if (auto* help = dynamic_cast<HelpLayer*>(child)) return help;
+        return nullptr;
     }
 };
 
@@ -80,7 +85,7 @@ TEST_F(HelpTest, NextWalksTheSixPagesAndClosesOnTheLast) {
     }
     tapNamed(help, "nextBtn");
     settle();
-    EXPECT_EQ(running()->findDescendantByName("helpPanel"), nullptr);
+    EXPECT_EQ(shownHelp(), nullptr);
 }
 
 TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
@@ -88,7 +93,7 @@ TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
     settle();
     tapNamed(running(), "helpBtn");
     stepFrames(1);
-    auto* help = dynamic_cast<HelpLayer*>(running()->findDescendantByName("helpPanel")->getParent()->getParent());
+    HelpLayer* help = shownHelp();
     ASSERT_NE(help, nullptr);
     tapNamed(help, "nextBtn");
     EXPECT_EQ(help->getStep(), 1);
