@@ -227,9 +227,9 @@ def settings_scene():
 def newsletter_scene():
     page = node("Layer", name="newsletterPage", x=50, y=50, ptype="percent", size={"w": W, "h": H},
                 anchor=[0.5, 0.5], children=page_frame("Newsletter") + [
-                    sprite("loc5_on", 240, 214, scale=0.9),
+                    sprite("loc5_on", 240, 224, scale=0.84),
                     text("Sign up for the Ridgehaul newsletter and the Moon Base opens for good.",
-                         240, 160, size=13, width=320, height=36),
+                         240, 170, size=13, width=320, height=36),
                     node("Node", name="emailNode", x=140, y=98, size={"w": 200, "h": 50}),
                     text("", 240, 88, size=11, width=320, height=20, color=ERROR, name="errorLabel"),
                     menu([button("clickedEmail", 240, 50, frame="btn_subscribe", name="subscribeBtn"),
@@ -255,7 +255,7 @@ def monster_share_scene():
         text("Share Ridgehaul on Facebook and drive the monster truck for free.", 150, 92, size=12,
              width=250, height=34),
         text("", 150, 62, size=11, width=260, height=26, color=ERROR, name="messageLabel"),
-        menu([button("clickedShare", 150, 30, frame="btn_share", name="shareBtn"),
+        menu([button("clickedShare", 150, 30, frame="btn_share", name="shareFBBtn"),
               button("clickedClose", 284, 212, frame="btn_close", name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], timelines={"ShareEnter": pop_in(0.3), "ShareExit": pop_out(0.25)})
     root = full("MonsterShareFBLayer", atlases("menus.json", "panels.json", "showroom.json") + [overlay([panel])])
