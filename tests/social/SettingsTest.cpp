@@ -113,6 +113,20 @@ TEST_F(SettingsTest, TheMusicBoxPausesAndRestartsTheMusic) {
     EXPECT_TRUE(music.isBackgroundMusicPlaying());
 }
 
+TEST_F(SettingsTest, TurningTheMusicOnResumesATuneStillReportedPlaying) {
+    store().setBoolForKey("backgroundMusic", false);
+    SettingsLayer* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(check(settings->getMusicButton()), "off");
+    auto& music = engine::AudioEngine::shared();
+    music.playBackgroundMusic("Bootlegging_96.mp3", true);  // something else kept it going
+    audio().clearCalls();
+    tapNamed(settings, "musicBtn");
+    EXPECT_EQ(countCalls("resumeBackgroundMusic"), 1);
+    EXPECT_EQ(countCalls("playBackgroundMusic Bootlegging_96.mp3 loop"), 0);
+    EXPECT_EQ(check(settings->getMusicButton()), "on");
+}
+
 TEST_F(SettingsTest, CloseRemovesTheOverlayAndCreditsReplaceIt) {
     SettingsLayer* settings = openSettings();
     ASSERT_NE(settings, nullptr);
