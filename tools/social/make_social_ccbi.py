@@ -211,7 +211,7 @@ def settings_scene():
         checks.append(button(handler, 236, y, file="check_on.png", name=member))
     panel = layer("settingsPanel", 50, 50, 300, 230, [
         sprite("panel_medium", 150, 110, scale=[1.0, 1.12]),
-        text("Settings", 150, 206, size=18),
+        text("Settings", 150, 196, size=18),
     ] + rows + [
         menu(checks + [
             button("clickedCredits", 150, 32, frame="btn_credits", name="creditsBtn"),
@@ -250,8 +250,8 @@ def newsletter_scene():
 def monster_share_scene():
     panel = layer("sharePanel", 50, 50, 300, 230, [
         sprite("panel_medium", 150, 110, scale=[1.0, 1.12]),
-        text("The monster truck", 150, 206, size=18),
-        sprite("select_truck7", 150, 146, scale=0.8),
+        text("The monster truck", 150, 196, size=18),
+        sprite("select_truck7", 150, 140, scale=0.76),
         text("Share Ridgehaul on Facebook and drive the monster truck for free.", 150, 92, size=12,
              width=250, height=34),
         text("", 150, 62, size=11, width=260, height=26, color=ERROR, name="messageLabel"),
