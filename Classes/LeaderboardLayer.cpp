@@ -123,7 +123,10 @@ void LeaderboardLayer::userInfoLoaded() {
 }
 
 void LeaderboardLayer::clickedUsername(engine::Ref*) {
-    if (!nameBox) return;  // no Facebook name yet: nothing to confirm
+    if (!nameBox) {
+        engine::log("LeaderboardLayer: no name to confirm before the Facebook answer");
+        return;
+    }
     Scoreoid* scoreoid = Scoreoid::sharedInstance();
     scoreoid->createUser(scoreoid->getUserId(), nameBox->getText(), store().getIntegerForKey(StoredSettings::kXp, 0));
 }

@@ -42,10 +42,10 @@ TEST_F(MainMenuTest, TheLeaderboardExitComesBackToTheMainMenu) {
     settle();
     tapNamed(running(), "leaderboardsBtn");
     settle();
-    auto* board = dynamic_cast<LeaderboardLayer*>(running());
-    ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board->getOrigin(), "Main");
-    board->clickedClose();
+    auto* page = dynamic_cast<LeaderboardLayer*>(running());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getOrigin(), "Main");
+    tapNamed(page, "closeBtn");
     settle();
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
 }

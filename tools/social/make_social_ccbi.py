@@ -211,7 +211,7 @@ def settings_scene():
         checks.append(button(handler, 236, y, file="check_on.png", name=member))
     panel = layer("settingsPanel", 50, 50, 300, 230, [
         sprite("panel_medium", 150, 110, scale=[1.0, 1.12]),
-        text("Settings", 150, 206, size=18),
+        text("Settings", 150, 196, size=18),
     ] + rows + [
         menu(checks + [
             button("clickedCredits", 150, 32, frame="btn_credits", name="creditsBtn"),
@@ -227,9 +227,9 @@ def settings_scene():
 def newsletter_scene():
     page = node("Layer", name="newsletterPage", x=50, y=50, ptype="percent", size={"w": W, "h": H},
                 anchor=[0.5, 0.5], children=page_frame("Newsletter") + [
-                    sprite("loc5_on", 240, 214, scale=0.9),
+                    sprite("loc5_on", 240, 224, scale=0.84),
                     text("Sign up for the Ridgehaul newsletter and the Moon Base opens for good.",
-                         240, 160, size=13, width=320, height=36),
+                         240, 170, size=13, width=320, height=36),
                     node("Node", name="emailNode", x=140, y=98, size={"w": 200, "h": 50}),
                     text("", 240, 88, size=11, width=320, height=20, color=ERROR, name="errorLabel"),
                     menu([button("clickedEmail", 240, 50, frame="btn_subscribe", name="subscribeBtn"),
@@ -250,12 +250,12 @@ def newsletter_scene():
 def monster_share_scene():
     panel = layer("sharePanel", 50, 50, 300, 230, [
         sprite("panel_medium", 150, 110, scale=[1.0, 1.12]),
-        text("The monster truck", 150, 206, size=18),
-        sprite("select_truck7", 150, 146, scale=0.8),
+        text("The monster truck", 150, 196, size=18),
+        sprite("select_truck7", 150, 140, scale=0.76),
         text("Share Ridgehaul on Facebook and drive the monster truck for free.", 150, 92, size=12,
              width=250, height=34),
         text("", 150, 62, size=11, width=260, height=26, color=ERROR, name="messageLabel"),
-        menu([button("clickedShare", 150, 30, frame="btn_share", name="shareBtn"),
+        menu([button("clickedShare", 150, 30, frame="btn_share", name="shareFBBtn"),
               button("clickedClose", 284, 212, frame="btn_close", name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], timelines={"ShareEnter": pop_in(0.3), "ShareExit": pop_out(0.25)})
     root = full("MonsterShareFBLayer", atlases("menus.json", "panels.json", "showroom.json") + [overlay([panel])])
