@@ -33,8 +33,6 @@ constexpr int kLocation = 1;
 constexpr int kTruck = 1;
 // Frames measured per distance: ten seconds of play at 60 frames a second.
 constexpr int kFramesPerDistance = 600;
-// The bare step of the drive loop (fixed step, 8 velocity and 1 position iteration).
-constexpr float kPhysicsStep = 0.03f;
 
 double peakResidentMegabytes() {
     rusage usage{};
@@ -132,74 +130,63 @@ std::unique_ptr<DrivenRun> runAt(benchmark::State& state, float miles) {
     return run;
 }
 
-// Seconds since `start`.
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto mid = static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), values.begin() + mid, values.end());
+    return values[static_cast<std::size_t>(mid)];
+}
+
+double percentileOf(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(rank, values.size() - 1)];
+}
 
 // One whole frame of a run at the given distance: scheduler, drive loop with its
-// physics step, camera, terrain and background, and the scene drawn. Besides the
-// mean, the slowest frames are reported (p99 and max, in microseconds).
+// physics step, camera, terrain and background, and the scene drawn. Next to it
+// the bare Box2D step of the same world in the same frame, as Box2D's own
+// profile times it (the drive loop's fixed 0.03 s step with 8 velocity and 1
+// position iteration). Counters in microseconds: frame and step medians, their
+// ratio, and the slowest frames (p99, max).
 void driveFrame(benchmark::State& state) {
     const auto miles = static_cast<float>(state.range(0));
     std::unique_ptr<DrivenRun> run = runAt(state, miles);
     if (!run) return;
     auto& renderer = engine::Director::shared().getRenderer();
+    const b2World* world = run->driving()->getWorld();
     long drawCalls = 0;
-    std::vector<double> seconds;
-    seconds.reserve(kFramesPerDistance);
+    std::vector<double> frameUs, stepUs;
+    frameUs.reserve(kFramesPerDistance);
+    stepUs.reserve(kFramesPerDistance);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         const bool going = run->frame();
-        seconds.push_back(since(start));
-        state.SetIterationTime(seconds.back());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
         if (!going) {
             state.SkipWithError("the run ended while measured");
             return;
         }
+        frameUs.push_back(seconds * 1e6);
+        stepUs.push_back(static_cast<double>(world->GetProfile().step) * 1000.0);
         drawCalls += renderer.drawCallsLastFrame();
     }
-    std::sort(seconds.begin(), seconds.end());
-    const auto frames = static_cast<double>(seconds.size());
-    state.counters["p99us"] = seconds[static_cast<std::size_t>(frames * 0.99)] * 1e6;
-    state.counters["maxus"] = seconds.back() * 1e6;
+    const double frameMedian = medianOf(frameUs), stepMedian = medianOf(stepUs);
+    state.counters["frameUs"] = frameMedian;
+    state.counters["stepUs"] = stepMedian;
+    state.counters["frame/step"] = stepMedian > 0 ? frameMedian / stepMedian : 0;
+    state.counters["p99Us"] = percentileOf(frameUs, 99);
+    state.counters["maxUs"] = percentileOf(frameUs, 100);
     state.counters["miles"] = run->miles();
-    state.counters["drawCalls"] = static_cast<double>(drawCalls) / frames;
-    state.counters["bodies"] = static_cast<double>(bodiesIn(run->driving()->getWorld()));
+    state.counters["drawCalls"] = static_cast<double>(drawCalls) / static_cast<double>(frameUs.size());
+    state.counters["bodies"] = static_cast<double>(bodiesIn(world));
     state.counters["nodes"] = static_cast<double>(nodesIn(engine::Director::shared().getRunningScene()));
     state.counters["peakRssMB"] = peakResidentMegabytes();
 }
 BENCHMARK(driveFrame)
     ->Name("Drive/Frame")
-    ->ArgName("miles")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
-    ->Iterations(kFramesPerDistance)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-
-// The bare Box2D step of the same world at the same distance, with the drive
-// loop's fixed step and iterations: what a frame would cost if the game did
-// nothing but physics. Between two timed steps the game plays an untimed frame
-// (with its own step), so terrain, camera and truck stay those of a real run.
-void bareWorldStep(benchmark::State& state) {
-    const auto miles = static_cast<float>(state.range(0));
-    std::unique_ptr<DrivenRun> run = runAt(state, miles);
-    if (!run) return;
-    b2World* world = run->driving()->getWorld();
-    for (auto _ : state) {
-        if (!run->frame()) {
-            state.SkipWithError("the run ended while measured");
-            return;
-        }
-        const Clock::time_point start = Clock::now();
-        world->Step(kPhysicsStep, 8, 1);
-        state.SetIterationTime(since(start));
-    }
-    state.counters["bodies"] = static_cast<double>(bodiesIn(world));
-}
-BENCHMARK(bareWorldStep)
-    ->Name("Drive/BareBox2DStep")
     ->ArgName("miles")
     ->Arg(0)
     ->Arg(1)

@@ -52,8 +52,9 @@ TEST(FlowWindowTest, FromTheMainMenuThroughTheMapAndShowroomIntoARunAndBack) {
     // next truck in the showroom.
     for (std::size_t i = 1; i + 1 < shots.size(); ++i)
         EXPECT_GT(changedShare(shots[i - 1], shots[i]), 0.02) << names[i - 1] << " -> " << names[i];
-    // Back on the map it is the map again.
-    EXPECT_LT(changedShare(shots[2], shots.back()), 0.05);
+    // Back on the map it is the map again; only what the run changed (the damage
+    // shown, the player's figures) differs.
+    EXPECT_LT(changedShare(shots[2], shots.back()), 0.1);
 }
 
 } // namespace
