@@ -1,5 +1,6 @@
 #include "DrivenRun.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -161,4 +162,14 @@ PlayLayer* DrivenRun::driving() const {
 float DrivenRun::miles() const {
     PlayLayer* layer = driving();
     return layer && layer->getGameState() ? layer->getGameState()->distance : 0;
+}
+
+std::string DrivenRun::why() const {
+    PlayLayer* layer = driving();
+    if (!layer || !layer->getGameState()) return "the driving screen is gone (" + ScriptRunner::runningScreenClass() + ")";
+    const GameState* state = layer->getGameState();
+    char line[160];
+    std::snprintf(line, sizeof line, "%.2f miles after %ld frames, health %.1f, %s", state->distance, frames_,
+                  state->health, state->gameOver ? (state->caughtByCop ? "caught" : "over") : "still driving");
+    return line;
 }

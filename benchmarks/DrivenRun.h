@@ -32,6 +32,8 @@ public:
     float miles() const;
     long frames() const { return frames_; }
     const std::string& error() const { return error_; }
+    // Where the run stands, for a message: miles, health, how it ended.
+    std::string why() const;
 
 private:
     bool tap(const std::string& name);

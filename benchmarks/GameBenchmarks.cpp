@@ -124,7 +124,7 @@ std::unique_ptr<DrivenRun> runAt(benchmark::State& state, float miles) {
     }
     run->makeEndless();
     if (!run->driveTo(miles)) {
-        state.SkipWithError("the run ended before the distance was reached");
+        state.SkipWithError(("the run ended before the distance was reached: " + run->why()).c_str());
         return nullptr;
     }
     return run;
