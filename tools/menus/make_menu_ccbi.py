@@ -10,7 +10,7 @@ import os
 import sys
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "published", "ccbi")
-FONT = "menu.fnt"          # bitmap font of the bound labels
+FONTS = {"small": "fonts/small.fnt", "medium": "fonts/medium.fnt", "large": "fonts/large.fnt"}
 TEXT_FONT = "DejaVuSans"    # system font of the static texts
 W, H = 480, 320
 
@@ -63,8 +63,11 @@ def menu(items, name=None, **kw):
 
 
 def label(name, text, x, y, ptype="points", align="center", **kw):
+    # The old scale hints pick the bitmap font size (14, 20 or 30 points).
+    s = kw.pop("scale", 1.0)
+    font = FONTS["small"] if s < 0.6 else FONTS["medium"] if s < 0.9 else FONTS["large"]
     return node("LabelBMFont", name=name, x=x, y=y, ptype=ptype,
-                properties={"font": FONT, "text": text, "alignment": align}, **kw)
+                properties={"font": font, "text": text, "alignment": align}, **kw)
 
 
 def text(words, x, y, size=12, width=0, height=0, ptype="points", halign="center", color=(255, 255, 255), **kw):
