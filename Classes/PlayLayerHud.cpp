@@ -13,13 +13,16 @@
 #include "engine/designer/DesignerReader.h"
 #include "engine/designer/LoaderRegistry.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Texture2D.h"
 
 using engine::Node;
 
@@ -185,7 +188,16 @@ void PlayLayerHud::placeRecordAndGhost(PlayLayer& layer, float truckX) {
 
 void PlayLayerHud::cancelRepairReminder() {}
 
-engine::Texture2D* PlayLayerHud::snapshotScene(int, int) { return nullptr; }
+engine::Texture2D* PlayLayerHud::snapshotScene(int width, int height) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    // Without a render backend (headless) there is nothing to draw into.
+    engine::RenderTexture* target =
+        scene ? engine::RenderTexture::create(static_cast<float>(width), static_cast<float>(height)) : nullptr;
+    if (!target || !target->render(scene)) return nullptr;
+    engine::Texture2D* texture = target->makeTexture2D();
+    if (texture) texture->retain();  // the driving screen's reference
+    return texture;
+}
 
 std::string PlayLayerHud::withCommas(int n) {
     std::string digits = std::to_string(std::abs(static_cast<long long>(n)));
