@@ -55,7 +55,7 @@ def game_over_scene():
     snapshot = layer("snapshotLayer", 12, 176, 190, 134, [
         sprite("panel_small", 95, 67, scale=[0.78, 0.94]),
         sprite("panel_dark", 95, 67, name="screenshotSprite", scale=0.55),
-        sprite("loc1_on", 26, 116, name="locationSprite", scale=0.5, depth=2),
+        sprite("loc1_on", 34, 108, name="locationSprite", scale=0.5, depth=2),
     ], timelines={"Enter": slide([-220, 176], [12, 176], 0.4, "out"),
                   "Exit": slide([12, 176], [-220, 176], 0.3, "in")})
     stats = layer("statsLayer", 212, 176, 256, 134, [
