@@ -103,7 +103,7 @@ def game_over_scene():
 
 
 # ---------------------------------------------------------------- notices
-def notice_scene(file_name, title, picture, line):
+def notice_scene(file_name, title, picture, scale, line):
     """A notice over the results: pops in, stays three seconds, leaves by itself
     or by its close button. The screen finds the picture as the child with tag 1
     of the root's child with tag 1."""
@@ -111,8 +111,8 @@ def notice_scene(file_name, title, picture, line):
         sprite("panel_medium", 150, 100),
         sprite("panel_ribbon", 150, 196, scale=[0.9, 0.9]),
         label(None, title, 150, 198, scale=0.7),
-        sprite(picture, 150, 108, name="noticePicture", tag=1,
-               timelines={"Show": {"scale": keys((0, 1.0), (1.5, 1.08), (3.0, 1.0), easing="inOut")}}),
+        sprite(picture, 150, 104, name="noticePicture", tag=1, scale=scale,
+               timelines={"Show": {"scale": keys((0, scale), (1.5, scale * 1.08), (3.0, scale), easing="inOut")}}),
         label(None, line, 150, 36, scale=0.5),
         menu([button("btn_close", "clickedClose", 284, 184, name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], tag=1,
@@ -128,8 +128,8 @@ def notice_scene(file_name, title, picture, line):
 
 def main():
     game_over_scene()
-    notice_scene("NewLocation.ccbi", "NEW LOCATION!", "loc1_on", "A new place to drive is open on the map")
-    notice_scene("NewTruck.ccbi", "NEW TRUCK!", "select_truck1", "A new truck is ready in the garage")
+    notice_scene("NewLocation.ccbi", "NEW LOCATION!", "loc1_on", 1.3, "Open now on the map")
+    notice_scene("NewTruck.ccbi", "NEW TRUCK!", "select_truck1", 1.0, "Ready now in the garage")
     return 0
 
 
