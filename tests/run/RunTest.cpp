@@ -435,6 +435,36 @@ TEST_F(RunTest, StandingStillBeforeTheFirstPressKeepsTheClockWaiting) {
     EXPECT_NEAR(state->copX, state->startX - 1200, 5);
 }
 
+TEST_F(RunTest, SirenLightAndSoundFollowHowFarBehindThePoliceAre) {
+    startRun();
+    press("accelBtn");
+    stepFrames(5);
+    release("accelBtn");
+    fenceAhead(60);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    release("accelBtn");
+    stepFrames(30);
+    ASSERT_NE(layer->getSirenLight(), nullptr);
+    const float w = engine::Director::shared().getWinSize().width;
+    const struct {
+        float behind;  // in window widths
+        float scale;
+        int opacity;
+        bool siren;
+    } cases[] = {{0.3f, 1.0f, 255, true}, {0.8f, 0.75f, 255, true}, {1.5f, 0.75f, 0, false}, {0.3f, 1.0f, 255, true}};
+    for (const auto& c : cases) {
+        state->copX = truckX() - c.behind * w;
+        stepFrames(1);
+        EXPECT_FLOAT_EQ(layer->getSirenLight()->getScale(), c.scale) << c.behind;
+        EXPECT_EQ(layer->getSirenLight()->getOpacity(), c.opacity) << c.behind;
+        EXPECT_EQ(layer->getSirenSoundId() != 0, c.siren) << c.behind;
+    }
+    // The car in view sits on the ground just behind the truck.
+    EXPECT_LT(layer->getCopSprite()->getPositionX(), truckX());
+    EXPECT_NEAR(layer->getCopSprite()->getPositionY(), 100 + layer->getCopSprite()->getContentSize().height / 2, 2);
+}
+
 TEST_F(RunTest, PooledBarrelsVaryByOneOfFiveFactors) {
     startRun();
     // The test sheet's barrel: density 0.5, friction 0.9.
