@@ -3,7 +3,7 @@
 the five location backgrounds into assets/published/ccbi/.
 
 Frame names are those of the art atlases (hud.json, menus.json, panels.json,
-trucks.json, locationN.json); fonts are the bitmap fonts under fonts/. Sizes
+trucks.json, showroom.json, locationN.json); fonts are the bitmap fonts under fonts/. Sizes
 given next to images keep buttons touchable where an image is missing."""
 import json
 import os
@@ -132,7 +132,7 @@ def pause_layer():
     content = [
         sprite(None, "panel_large", "panels.json", 0, 0),
         label(None, "PAUSED", LARGE, 0, 104),
-        sprite("locSprite", "loc1_on", "menus.json", -120, 64),
+        sprite("locSprite", "loc1_on", "showroom.json", -120, 64),
         sprite(None, "icon_coin", "hud.json", -60, 70),
         label("coinsLabel", "0", MEDIUM, -44, 70, align="left", anchor=[0, 0.5]),
         sprite(None, "icon_distance", "hud.json", 40, 70),
