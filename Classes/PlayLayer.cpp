@@ -591,7 +591,10 @@ void PlayLayer::tearDown() {
     fencePool_.clear();
     crashedFence_ = nullptr;
     gameState_ = nullptr;
-    ghostTruck_ = nullptr;
+    if (ghostTruck_) {
+        ghostTruck_->release();  // held since the designer file bound it
+        ghostTruck_ = nullptr;
+    }
     ghostSmoke_ = nullptr;
     healthBar_ = nullptr;
     unscheduleFrames();

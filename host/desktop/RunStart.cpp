@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "Achievement.h"
+#include "DBUtil.h"
 #include "GameState.h"
 #include "PlayLayer.h"
 #include "RunScreens.h"
@@ -58,6 +60,13 @@ bool RunStart::begin(int location, int truck) {
     auto* state = new GameState();
     state->location = location;
     state->setTruck("truck" + std::to_string(truck));
+    // The truck's missions, as the pre-play screen would have filled them.
+    if (DBUtil* db = DBUtil::sharedInstance()) {
+        state->missions = db->getActiveAchievements(truck);
+        for (Achievement* fresh : db->getNewAchievements(truck)) state->missions.push_back(fresh);
+        state->missionsComplete = db->getNumCompleteAchievements(truck);
+        state->missionsTotal = db->getNumTotalAchievements(truck);
+    }
     RunScreens::setResultsHandler([](GameState* s, engine::Texture2D*, const engine::Rect&) {
         g_finished.reset(s);
         g_end = s->caughtByCop ? "caught by the police" : "wrecked";
