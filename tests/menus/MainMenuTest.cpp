@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "CreditsLayer.h"
 #include "HelpLayer.h"
 #include "MainLayer.h"
 #include "MapLayer.h"
 #include "MenuTest.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/MenuItem.h"
+#include "engine/ui/ScrollView.h"
 
 namespace {
 
@@ -50,7 +52,12 @@ protected:
         settle();
         tapNamed(running(), "helpBtn");
         settle();
-        return dynamic_cast<HelpLayer*>(running()->findDescendantByName("helpPanel")->getParent()->getParent());
+        return shownHelp();
+    }
+    HelpLayer* shownHelp() {
+        for (engine::Node* child : running()->getChildren())
+            if (auto* help = dynamic_cast<HelpLayer*>(child)) return help;
+        return nullptr;
     }
 };
 
@@ -78,7 +85,7 @@ TEST_F(HelpTest, NextWalksTheSixPagesAndClosesOnTheLast) {
     }
     tapNamed(help, "nextBtn");
     settle();
-    EXPECT_EQ(running()->findDescendantByName("helpPanel"), nullptr);
+    EXPECT_EQ(shownHelp(), nullptr);
 }
 
 TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
@@ -86,7 +93,7 @@ TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
     settle();
     tapNamed(running(), "helpBtn");
     stepFrames(1);
-    auto* help = dynamic_cast<HelpLayer*>(running()->findDescendantByName("helpPanel")->getParent()->getParent());
+    HelpLayer* help = shownHelp();
     ASSERT_NE(help, nullptr);
     tapNamed(help, "nextBtn");
     EXPECT_EQ(help->getStep(), 1);
@@ -96,6 +103,45 @@ TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
     tapNamed(help, "nextBtn");
     EXPECT_EQ(help->getStep(), 2);
+}
+
+class CreditsTest : public MenuTest {
+protected:
+    CreditsLayer* openCredits() {
+        show(MainLayer::createLayer());
+        settle();
+        CreditsLayer* credits = CreditsLayer::createLayer();
+        if (!credits) return nullptr;
+        running()->addChild(credits, 100);
+        return credits;
+    }
+};
+
+TEST_F(CreditsTest, TheTextStartsAtTheTopAndScrollsOnceTheOverlayIsIn) {
+    CreditsLayer* credits = openCredits();
+    ASSERT_NE(credits, nullptr);
+    engine::ScrollView* view = credits->getScrollView();
+    ASSERT_NE(view, nullptr);
+    float top = view->getMinContainerOffset().y;
+    ASSERT_LT(top, 0);  // the text is taller than the view
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, top);
+    settle();
+    EXPECT_EQ(view->getTouchPriority(), -130);
+
+    // Dragging up reveals the lines further down.
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    engine::Vec2 start = view->convertToWorldSpace(engine::Vec2(150, 60));
+    touches.touchBegan(3, start);
+    for (int i = 1; i <= 8; ++i) touches.touchMoved(3, start + engine::Vec2(0, 10.0f * i));
+    touches.touchEnded(3, start + engine::Vec2(0, 80));
+    settle();
+    EXPECT_GT(view->getContentOffset().y, top + 40);
+    EXPECT_LE(view->getContentOffset().y, 0);
+
+    tapNamed(credits, "closeCreditsBtn");
+    settle();
+    EXPECT_EQ(running()->findDescendantByName("creditsPanel"), nullptr);
+    EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
 }
 
 } // namespace

@@ -159,4 +159,37 @@ TEST_F(MapTest, TheFifthLocationWaitsForTheNewsletter) {
     EXPECT_EQ(prePlay->getGameState()->location, 5);
 }
 
+TEST_F(MapTest, ADamagedTruckIsOfferedTheInstantRepairAlone) {
+    store().setFloatForKey("health", 40);
+    store().setIntegerForKey("dollars", 7);
+    MapLayer* map = openMap();
+    EXPECT_EQ(repairOverlay(map), nullptr);  // only a wreck opens it by itself
+    tap(map->getHealthButton());
+    HealthLayer* overlay = repairOverlay(map);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->getRepairLayer()->isVisible());
+    EXPECT_FLOAT_EQ(overlay->getBuyLayer()->getPositionY(), overlay->getBuyLayer()->getParent()->getContentSize().height / 2);
+    settle();
+    tapNamed(overlay, "buyBtn");
+    EXPECT_EQ(store().getIntegerForKey("dollars", -1), 2);
+    EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), 100.0f);
+    settle();
+    EXPECT_EQ(repairOverlay(map), nullptr);
+    EXPECT_EQ(text(map->getHealthLabel()), "100%");
+    EXPECT_FALSE(map->getHealthButton()->isVisible());
+}
+
+TEST_F(MapTest, TheRepairOverlayCountsDownAndStopsAtTheDeadline) {
+    store().setFloatForKey("health", 0);
+    store().setIntegerForKey("damageTime", static_cast<int>(kNow + 65));
+    MapLayer* map = openMap();
+    HealthLayer* overlay = repairOverlay(map);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->getRepairLayer()->isVisible());
+    EXPECT_EQ(text(overlay->getTimerLabel()), "1:05");
+    WallClock::setSource([] { return kNow + 66; });
+    stepFrames(1);
+    EXPECT_FALSE(overlay->getRepairLayer()->isVisible());
+}
+
 } // namespace

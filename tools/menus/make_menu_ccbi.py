@@ -11,8 +11,12 @@ import sys
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "published", "ccbi")
 FONTS = {"small": "fonts/small.fnt", "medium": "fonts/medium.fnt", "large": "fonts/large.fnt"}
-TEXT_FONT = "DejaVuSans"    # system font of the static texts
+TEXT_FONT = "fonts/arial.ttf"    # Liberation Sans, shipped with the assets
 W, H = 480, 320
+INK = (74, 46, 24)          # text on the cream panels
+TITLE = (196, 92, 18)       # headings on the cream panels
+FAINT = (140, 110, 84)
+WHITE = (255, 255, 255)
 
 
 def pos(x, y, kind="points"):
@@ -39,7 +43,8 @@ def atlases():
     # Loads the sheets before any image of the file asks for a frame.
     return [node("Sprite", properties={"atlas": "menus.json", "frame": "icon_star_on"}, visible=False),
             node("Sprite", properties={"atlas": "panels.json", "frame": "panel_small"}, visible=False),
-            node("Sprite", properties={"atlas": "hud.json", "frame": "icon_coin"}, visible=False)]
+            node("Sprite", properties={"atlas": "hud.json", "frame": "icon_coin"}, visible=False),
+            node("Sprite", properties={"atlas": "showroom.json", "frame": "loc1_on"}, visible=False)]
 
 
 def sprite(frame, x, y, name=None, ptype="points", **kw):
@@ -51,7 +56,8 @@ def image(path, x, y, ptype="points", **kw):
 
 
 def button(frame, handler, x, y, name=None, ptype="points", disabled=None, **kw):
-    props = {"normal": {"frame": frame}, "selected": {"frame": frame + "_down"},
+    # The pressed and disabled states reuse the normal art, darkened.
+    props = {"normal": {"frame": frame}, "selected": {"frame": frame, "color": [170, 170, 170]},
              "handler": {"name": handler, "target": "root"}}
     if disabled:
         props["disabled"] = {"frame": disabled}
@@ -62,15 +68,18 @@ def menu(items, name=None, **kw):
     return node("Menu", name=name, x=0, y=0, size={"w": 100, "h": 100, "type": "percent"}, children=items, **kw)
 
 
-def label(name, text, x, y, ptype="points", align="center", **kw):
-    # The old scale hints pick the bitmap font size (14, 20 or 30 points).
+def label(name, text, x, y, ptype="points", align="center", shrink=None, **kw):
+    # The old scale hints pick the bitmap font size (14, 20 or 30 points);
+    # `shrink` scales the label node itself for long texts.
     s = kw.pop("scale", 1.0)
+    if shrink:
+        kw["scale"] = shrink
     font = FONTS["small"] if s < 0.6 else FONTS["medium"] if s < 0.9 else FONTS["large"]
     return node("LabelBMFont", name=name, x=x, y=y, ptype=ptype,
                 properties={"font": font, "text": text, "alignment": align}, **kw)
 
 
-def text(words, x, y, size=12, width=0, height=0, ptype="points", halign="center", color=(255, 255, 255), **kw):
+def text(words, x, y, size=12, width=0, height=0, ptype="points", halign="center", color=INK, **kw):
     props = {"font": TEXT_FONT, "fontSize": size, "text": words, "hAlign": halign, "vAlign": "top"}
     if width:
         props["dimensions"] = [width, height]
@@ -85,9 +94,11 @@ def full(cls, children, base="Layer"):
     return node(cls, base=base, size={"w": 100, "h": 100, "type": "percent"}, children=children)
 
 
-def overlay(children, opacity=170):
+def overlay(opacity=170):
+    # The dimmer that swallows every touch. The panel is its sibling, drawn above
+    # it, because a node's opacity carries over to its children.
     return node("OverlayLayer", base="LayerColor", size={"w": 100, "h": 100, "type": "percent"},
-                color=[0, 0, 0], opacity=opacity, children=children)
+                color=[0, 0, 0], opacity=opacity)
 
 
 def keys(*pairs, easing=None):
@@ -108,12 +119,12 @@ def fade_out(duration):
     return {"opacity": keys((0, 255), (duration, 0))}
 
 
-def pop_in(duration, delay=0.0):
-    return {"scale": keys((0, 0), (delay, 0), (delay + duration, 1.0), easing="backOut")}
+def pop_in(duration, delay=0.0, to=1.0):
+    return {"scale": keys((0, 0), (delay, 0), (delay + duration, to), easing="backOut")}
 
 
-def pop_out(duration):
-    return {"scale": keys((0, 1.0), (duration, 0), easing="backIn")}
+def pop_out(duration, frm=1.0):
+    return {"scale": keys((0, frm), (duration, 0), easing="backIn")}
 
 
 def write(name, timelines, root):
@@ -133,9 +144,9 @@ def badge(x, y, ptype="fromTopLeft"):
                     label("rankLabel", "1", 20, 37, scale=0.7),
                     sprite("xpscale-sm_back", 92, 40, name="xpSprite"),
                     sprite("icon_coin", 48, 17),
-                    label("coinsLabel", "0", 64, 17, align="left", anchor=[0, 0.5], scale=0.7),
-                    sprite("icon_dollar", 138, 17),
-                    label("bucksLabel", "0", 152, 17, align="left", anchor=[0, 0.5], scale=0.7),
+                    label("coinsLabel", "0", 62, 17, align="left", anchor=[0, 0.5], scale=0.7, shrink=0.8),
+                    sprite("icon_dollar", 146, 17, scale=0.9),
+                    label("bucksLabel", "0", 160, 17, align="left", anchor=[0, 0.5], scale=0.7, shrink=0.8),
                 ])
 
 
@@ -168,25 +179,25 @@ def main_scene():
 HELP_PAGES = [
     ("Driving",
      "Hold the right pedal to drive forward and the left pedal to back up. Tilt the device to "
-     "lean the truck. Land softly: a hard hit on the ground costs health, and a truck whose "
-     "health reaches zero is wrecked."),
+     "tip the truck forward or back. Land softly: a hard hit on the ground costs health, and a "
+     "truck whose health reaches zero is wrecked and ends the run."),
     ("Cargo",
-     "Your truck bed carries barrels and jugs. Anything that falls off is lost and costs coins. "
-     "Barrels waiting by the roadside are loaded by driving into them."),
+     "Your truck bed carries barrels and jugs. Anything that touches the ground is lost and pays "
+     "nothing. Barrels waiting by the roadside are loaded by driving into them."),
     ("Checkpoints",
-     "Crash through each checkpoint fence. Every piece of cargo still riding is delivered there "
-     "and pays coins. Each checkpoint also makes the police car faster."),
+     "Crash through each checkpoint fence. Every piece of cargo still riding is delivered there: "
+     "10 coins a barrel, 5 coins a jug. Each checkpoint also makes the police car faster."),
     ("The police",
      "A police car follows you from the start. If it catches the truck, the run is over. "
      "A wrecked truck needs 20 minutes of repairs, or an instant repair for 5 dollars on the map."),
     ("Power-ups",
-     "Buy power-ups before a run: nitrous (50 coins) pushes you forward for two seconds, the "
-     "doubler (50 coins) doubles the coins of the next checkpoint, and the wrench (5 dollars) "
-     "repairs the truck fully."),
+     "Buy power-ups before a run: nitrous (50 coins) shoots the truck forward for two seconds, "
+     "the doubler (50 coins) doubles the coins of the next checkpoint, and the wrench "
+     "(5 dollars) repairs the truck fully in the middle of a run."),
     ("Missions and ranks",
-     "Every truck has three missions at a time. Each mission completed pays a dollar and "
-     "experience. Experience raises your rank; new ranks open locations and trucks. Spend coins "
-     "on engine, shocks and tires upgrades."),
+     "Every truck has three missions at a time; each one completed pays a dollar. Coins earned "
+     "on the road give experience, and experience raises your rank. Ranks open new locations "
+     "and trucks; dollars unlock the trucks, coins buy engine, shocks and tires upgrades."),
 ]
 
 
@@ -194,9 +205,9 @@ def help_scene():
     pages = []
     for i, (title, body) in enumerate(HELP_PAGES, start=1):
         pages.append(layer("helpPage%d" % i, 0, 0, 360, 200, [
-            text(title, 180, 186, size=20, color=(255, 214, 80)),
-            text("%d / 6" % i, 336, 14, size=10, color=(200, 200, 200)),
-            text(body, 180, 150, size=13, width=320, height=130),
+            text(title, 180, 186, size=20, color=TITLE),
+            text("%d / 6" % i, 180, 4, size=10, color=FAINT),
+            text(body, 180, 108, size=13, width=320, height=130),
         ], visible=(i == 1)))
     page_timelines = {}
     for step in range(1, 7):
@@ -217,7 +228,7 @@ def help_scene():
         ]),
     ], ptype="percent", anchor=[0.5, 0.5],
         timelines={"Enter": pop_in(0.3), "Exit": pop_out(0.25)})
-    root = full("HelpLayer", atlases() + [overlay([panel])])
+    root = full("HelpLayer", atlases() + [overlay(), panel])
     timelines = [{"name": "Enter", "duration": 0.3, "autoPlay": True}]
     timelines += [{"name": n, "duration": d} for n, d in page_timelines.items()]
     timelines.append({"name": "Exit", "duration": 0.25})
@@ -233,17 +244,23 @@ CREDITS = [
     ("RapidJSON", "designer, terrain and mission files. MIT licence."),
     ("SDL2", "window, input and timing. zlib licence."),
     ("SDL2_mixer", "music and sound effects. zlib licence."),
-    ("libpng", "images. libpng licence."),
-    ("FreeType", "text rendering. FreeType licence (BSD style)."),
     ("libepoxy", "OpenGL function loading. MIT licence."),
+    ("libpng", "images. PNG Reference Library licence."),
+    ("FreeType", "text rendering. FreeType licence."),
     ("GoogleTest", "the test suites. BSD 3-clause licence."),
+    ("Google Benchmark", "the benchmarks. Apache licence 2.0."),
     ("Fonts", ""),
-    ("Liberation Sans", "SIL Open Font License 1.1."),
-    ("DejaVu Sans", "Bitstream Vera licence and public domain changes."),
+    ("DejaVu Sans Bold", "bitmap-font labels. Bitstream Vera licence."),
+    ("Liberation Sans", "texts. SIL Open Font License 1.1."),
     ("Tools", ""),
-    ("rsvg-convert (librsvg)", "art rendering. LGPL 2.1 or later."),
-    ("sox", "sound processing. GPL 2 or later."),
-    ("lame", "MP3 encoding. LGPL 2 or later."),
+    ("Python", "the asset tools. PSF licence."),
+    ("Pillow", "bitmap fonts and images. HPND licence."),
+    ("NumPy", "sound synthesis. BSD 3-clause licence."),
+    ("librsvg", "art rendering. LGPL 2.1 or later."),
+    ("pngquant", "image compression. GPL 3 or later."),
+    ("OptiPNG", "image compression. zlib licence."),
+    ("SoX", "sound processing. GPL 2 or later."),
+    ("LAME", "MP3 encoding. LGPL 2 or later."),
     ("Thanks", "to everyone who plays."),
 ]
 
@@ -259,23 +276,23 @@ def credits_scene():
     y = height - 30
     for title, body, heading in entries:
         if heading:
-            lines.append(text(title, 150, y, size=16, color=(255, 214, 80)))
+            lines.append(text(title, 150, y, size=16, color=TITLE))
             y -= 34
         else:
             lines.append(text(title, 150, y, size=13))
-            lines.append(text(body, 150, y - 16, size=10, color=(210, 210, 210)))
+            lines.append(text(body, 150, y - 16, size=10, color=FAINT))
             y -= 40
-    view = node("ScrollView", name="scrollView", x=90, y=40, size={"w": 300, "h": 220},
+    view = node("ScrollView", name="scrollView", x=90, y=24, size={"w": 300, "h": 230},
                 properties={"direction": "vertical", "bounce": False,
                             "containerSize": {"w": 300, "h": height}},
                 children=lines)
     panel = layer("creditsPanel", 0, 0, 480, 320, [
         sprite("panel_large", 240, 150, scale=[0.85, 1.1]),
-        text("Credits", 240, 292, size=20, color=(255, 214, 80)),
+        text("Credits", 240, 270, size=20, color=TITLE),
         view,
         menu([button("btn_close", "clickedCloseCredits", 410, 280, name="closeCreditsBtn")]),
     ], timelines={"Enter": fade_in(0.3), "Exit": fade_out(0.25)})
-    root = full("CreditsLayer", atlases() + [overlay([panel])])
+    root = full("CreditsLayer", atlases() + [overlay(), panel])
     write("Credits.ccbi", [{"name": "Enter", "duration": 0.3, "autoPlay": True},
                            {"name": "Exit", "duration": 0.25}], root)
 
@@ -296,11 +313,11 @@ def map_scene():
                             timelines={"Enter": pop_in(0.25, 0.05 * n), "EnterFromPrePlay": pop_in(0.25, 0.05 * n),
                                        "Exit": pop_out(0.2), "ExitToPrePlay": pop_out(0.2)}))
         if n in LOCK_RANK:
-            messages.append(node("Layer", name="loc%dMessage" % n, x=x, y=y - 14, ptype="percent",
-                                 size={"w": 110, "h": 24}, depth=5, children=[
-                                     sprite("panel_ribbon", 55, 0, scale=[0.55, 0.55]),
-                                     sprite("icon_lock", 10, 0, scale=0.6),
-                                     text("Reach rank %d" % LOCK_RANK[n], 58, 6, size=10),
+            messages.append(node("Layer", name="loc%dMessage" % n, x=x, y=y - 7, ptype="percent",
+                                 size={"w": 110, "h": 24}, anchor=[0.5, 0.5], depth=5, children=[
+                                     sprite("panel_ribbon", 55, 12, scale=[0.55, 0.55]),
+                                     sprite("icon_lock", 14, 12, scale=0.6),
+                                     text("Reach rank %d" % LOCK_RANK[n], 60, 12, size=10, color=WHITE),
                                  ]))
     items.append(button("btn_back", "clickedBack", 60, 24, name="backBtn", ptype="fromBottomLeft"))
     items.append(button("btn_leaderboard", "clickedLeaderboards", 34, 34, name="leaderboardsBtn",
@@ -328,13 +345,13 @@ def map_scene():
 def health_scene():
     repair = node("Layer", name="repairLayer", x=0, y=120, size={"w": 300, "h": 80}, children=[
         text("Your truck is being repaired", 150, 70, size=14),
-        text("time left", 150, 46, size=10, color=(210, 210, 210)),
+        text("time left", 150, 46, size=10, color=FAINT),
         label("timerLabel", "20:00", 150, 22),
     ])
     buy = node("Layer", name="buyLayer", x=0, y=40, size={"w": 300, "h": 80}, children=[
         text("Repair it now", 150, 74, size=14),
-        sprite("icon_dollar", 120, 42),
-        text("5", 144, 50, size=14),
+        sprite("icon_dollar", 136, 44),
+        text("5", 160, 44, size=16),
         menu([button("btn_repair", "clickedBuy", 150, 16, name="buyBtn")]),
     ])
     panel = layer("healthPanel", 90, 40, 300, 240, [
@@ -343,7 +360,7 @@ def health_scene():
         buy,
         menu([button("btn_close", "clickedClose", 286, 226, name="closeBtn")]),
     ], timelines={"Enter": pop_in(0.3), "Exit": pop_out(0.25)})
-    root = full("HealthLayer", atlases() + [overlay([panel])])
+    root = full("HealthLayer", atlases() + [overlay(), panel])
     write("HealthLayer.ccbi", [{"name": "Enter", "duration": 0.3, "autoPlay": True},
                                {"name": "Exit", "duration": 0.25}], root)
 
@@ -351,14 +368,15 @@ def health_scene():
 # ---------------------------------------------------------------- pre-play
 PAGE_ORDER = [1, 7, 8, 2, 3, 4, 5, 6, 9, 10]
 PAGE_SLOTS, PAGE_SIZE = 12, 60
+UPGRADE_SCALE = 0.62
 
 
 def upgrade_row(kind, y):
     return [
-        sprite("icon_" + kind, 18, y, scale=0.7),
-        sprite("meter1", 78, y, name=kind + "Meter"),
-        sprite("icon_coin", 134, y, name=kind + "Coins"),
-        label(kind + "Label", "50", 160, y, scale=0.55),
+        sprite("icon_" + kind, 16, y, scale=0.7),
+        sprite("meter1", 72, y, name=kind + "Meter", scale=0.85),
+        sprite("icon_coin", 117, y, name=kind + "Coins", scale=0.8),
+        label(kind + "Label", "50", 140, y, scale=0.55),
     ]
 
 
@@ -389,14 +407,17 @@ def preplay_scene():
             menu([button("btn_unlock", "clickedUnlock", 115, 24, name="unlockBtn")]),
         ]),
         layer("fbLayer", 0, 0, 230, 110, [
-            text("Share Ridgehaul to get the monster truck free", 115, 100, size=11, width=210, height=40),
+            text("Share Ridgehaul to get the monster truck free", 115, 74, size=12, width=200, height=40),
             menu([button("btn_share", "clickedShare", 115, 24, name="shareBtn")]),
         ]),
         layer("upgradeLayer", 0, 0, 230, 110, upgrade_row("engine", 88) + upgrade_row("shocks", 55) +
               upgrade_row("tires", 22) + [
-                  menu([button("btn_upgrade", "clickedEngine", 198, 88, name="engineMenu", scale=0.7),
-                        button("btn_upgrade", "clickedShocks", 198, 55, name="shocksMenu", scale=0.7),
-                        button("btn_upgrade", "clickedTires", 198, 22, name="tiresMenu", scale=0.7)]),
+                  # The menu is scaled rather than its buttons: a purchase pops the
+                  # pressed button to 1.2 and back to 1.0 of its own size.
+                  menu([button("btn_upgrade", "clickedEngine", 188 / UPGRADE_SCALE, 88 / UPGRADE_SCALE, name="engineMenu"),
+                        button("btn_upgrade", "clickedShocks", 188 / UPGRADE_SCALE, 55 / UPGRADE_SCALE, name="shocksMenu"),
+                        button("btn_upgrade", "clickedTires", 188 / UPGRADE_SCALE, 22 / UPGRADE_SCALE, name="tiresMenu")],
+                       scale=UPGRADE_SCALE, anchor=[0, 0]),
               ]),
     ]
     for s in sections:
@@ -404,29 +425,30 @@ def preplay_scene():
         s["position"] = pos(115, 55)
     upgrades = node("TruckUpgradeLayer", base="Node", name="truckUpgradeLayer", x=0, y=0,
                     size={"w": 230, "h": 110}, children=sections)
-    holder = layer("truckUpgradeHolder", 242, 150, 230, 110, [
+    holder = layer("truckUpgradeHolder", 250, 150, 230, 110, [
         sprite("panel_small", 115, 55, scale=[0.96, 0.8]),
         upgrades,
     ])
-    missions = node("Layer", name="achievementsLayer", x=242, y=50, size={"w": 230, "h": 96},
+    missions = node("Layer", name="achievementsLayer", x=234, y=52, size={"w": 220, "h": 96},
                     anchor=[0.5, 0.5], children=[
-                        sprite("panel_dark", 115, 48, scale=[1.05, 0.57]),
-                        label("numachLabel", "0 of 0 missions complete", 115, 84, scale=0.45),
-                        sprite("icon_star_on", 14, 62, name="star1", scale=0.7),
-                        label("ach1Label", "", 28, 62, align="left", anchor=[0, 0.5], scale=0.45),
-                        sprite("icon_star_on", 14, 40, name="star2", scale=0.7),
-                        label("ach2Label", "", 28, 40, align="left", anchor=[0, 0.5], scale=0.45),
-                        sprite("icon_star_on", 14, 18, name="star3", scale=0.7),
-                        label("ach3Label", "", 28, 18, align="left", anchor=[0, 0.5], scale=0.45),
+                        sprite("panel_dark", 110, 48, scale=[1.0, 0.57]),
+                        label("numachLabel", "0 of 0 missions complete", 110, 82, scale=0.45, shrink=0.85),
+                        sprite("icon_star_on", 14, 60, name="star1", scale=0.6),
+                        label("ach1Label", "", 26, 60, align="left", anchor=[0, 0.5], scale=0.45, shrink=0.72),
+                        sprite("icon_star_on", 14, 39, name="star2", scale=0.6),
+                        label("ach2Label", "", 26, 39, align="left", anchor=[0, 0.5], scale=0.45, shrink=0.72),
+                        sprite("icon_star_on", 14, 18, name="star3", scale=0.6),
+                        label("ach3Label", "", 26, 18, align="left", anchor=[0, 0.5], scale=0.45, shrink=0.72),
                     ])
     items = [
-        button("btn_prev_truck", "clickedPrevTruck", 232, 196, name="prevTruck"),
-        button("btn_next_truck", "clickedNextTruck", 232, 140, name="nextTruck"),
+        button("btn_prev_truck", "clickedPrevTruck", 229, 190, name="prevTruck", scale=0.8),
+        button("btn_next_truck", "clickedNextTruck", 229, 130, name="nextTruck", scale=0.8),
         button("btn_back", "clickedBack", 60, 24, name="backBtn", ptype="fromBottomLeft"),
-        button("btn_play", "clickedPlay", 84, 26, name="playBtn", ptype="fromBottomRight"),
+        button("btn_play", "clickedPlay", 62, 28, name="playBtn", ptype="fromBottomRight", scale=0.85),
     ]
     for b in items:
-        b["timelines"] = {"Enter": pop_in(0.25, 0.1), "Exit": pop_out(0.2), "ExitToMap": pop_out(0.2)}
+        size = b.get("scale", 1.0)
+        b["timelines"] = {"Enter": pop_in(0.25, 0.1, size), "Exit": pop_out(0.2, size), "ExitToMap": pop_out(0.2, size)}
     root = full("PrePlayLayer", atlases() + [
         image("menu_back.png", 50, 50, ptype="percent"),
         badge(4, 62),
@@ -442,7 +464,7 @@ def preplay_scene():
 
 def loading_scene():
     root = node("LayerColor", size={"w": 100, "h": 100, "type": "percent"}, color=[0, 0, 0], opacity=200,
-                children=[text("Loading...", 50, 50, size=22, ptype="percent")])
+                children=[text("Loading...", 50, 50, size=22, ptype="percent", color=WHITE)])
     write("Loading.ccbi", [], root)
 
 
