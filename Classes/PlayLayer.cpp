@@ -581,13 +581,20 @@ void PlayLayer::tearDown() {
         *effect = nullptr;
     }
     activeNitrousSmoke_ = nullptr;
+    if (sirenLight_) {
+        sirenLight_->release();
+        sirenLight_ = nullptr;
+    }
     lostCargo_.clear();
     pendingCargo_.clear();
     cargoPool_.clear();
     fencePool_.clear();
     crashedFence_ = nullptr;
     gameState_ = nullptr;
-    ghostTruck_ = nullptr;
+    if (ghostTruck_) {
+        ghostTruck_->release();  // held since the designer file bound it
+        ghostTruck_ = nullptr;
+    }
     ghostSmoke_ = nullptr;
     healthBar_ = nullptr;
     unscheduleFrames();
@@ -939,9 +946,10 @@ void PlayLayer::updateCopPosition(float dx) {
     const float truckY = truckBody_ ? truckBody_->getPositionY() : 0;
     if (state->copX > truckX) state->copX = truckX;
     if (!started_) return;
+    // The light's three looks: near, just out of view, far (dark, scale kept).
     auto sirenLook = [&](float scale, bool on) {
         if (!sirenLight_) return;
-        sirenLight_->setScale(scale);
+        if (on) sirenLight_->setScale(scale);
         sirenLight_->setOpacity(on ? 255 : 0);
         if (auto* light = levelkit::LevelSprite::fromNode(sirenLight_)) {
             if (on)
@@ -979,8 +987,7 @@ void PlayLayer::updateCopPosition(float dx) {
         if (sirenSoundId_ == 0) sirenSoundId_ = audio.playEffect("siren.mp3", true);
     } else {
         state->copX += state->copSpeed;
-        sirenLook(1.0f, false);
-        if (sirenLight_) sirenLight_->setScale(sirenLight_->getScale());
+        sirenLook(0, false);
         stopLoop(sirenSoundId_);
     }
 }

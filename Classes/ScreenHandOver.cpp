@@ -1,6 +1,7 @@
 #include "ScreenHandOver.h"
 
 #include "DBUtil.h"
+#include "GameOverLayer.h"
 #include "GameState.h"
 #include "LeaderboardLayer.h"
 #include "MainLayer.h"
@@ -14,9 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-
-// The results screen (GameOverLayer) is not in this build yet; it is reached
-// only through this file, so adding it is a change here and nowhere else.
 
 engine::Layer* ScreenHandOver::leaderboard(const std::string& origin) {
     LeaderboardLayer* page = LeaderboardLayer::createLayer(nullptr);
@@ -64,12 +62,11 @@ void ScreenHandOver::installRunHandOvers() {
         delete state;
         if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
     });
-    // Until the results screen exists, a finished run also returns to the map.
-    RunScreens::setResultsHandler([](GameState* state, engine::Texture2D*, const engine::Rect&) {
-        engine::log("ScreenHandOver: no results screen in this build; back to the map");
-        delete state;
-        if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
-    });
+    // A finished run goes to the results screen, which owns the session from there.
+    RunScreens::setResultsHandler(
+        [](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
+            GameOverLayer::show(state, snapshot, rect);
+        });
 }
 
 engine::Scene* ScreenHandOver::mainMenuScene() {

@@ -108,13 +108,22 @@ TEST(TouchDispatcher, RemovingTheHolderMidTouchEndsDeliveryToIt) {
 }
 
 namespace {
-// A screen-like object whose delegate part does not sit at its own address.
+// Screens whose touch interface is not their first base, the way game screens are built.
 struct Screen {
     virtual ~Screen() = default;
     int state = 0;
 };
 struct TouchedScreen : Screen, StandardTouchDelegate, TargetedTouchDelegate {
     bool onTouchBegan(Touch*) override { return true; }
+};
+struct DrivingScreen : Screen, StandardTouchDelegate {
+    explicit DrivingScreen(TouchDispatcher& d) : dispatcher(d) {}
+    void onTouchesBegan(const std::vector<Touch*>&) override { ++began; }
+    void onTouchesEnded(const std::vector<Touch*>&) override { ++ended; }
+    void start() { dispatcher.addStandardDelegate(this, 0); }
+    void stop() { dispatcher.removeDelegate(this); }
+    TouchDispatcher& dispatcher;
+    int began = 0, ended = 0;
 };
 } // namespace
 
@@ -132,4 +141,18 @@ TEST(TouchDispatcher, AnObjectWithSeveralBasesIsRemovedThroughItsOwnPointer) {
     d.removeDelegate(targeted);
     EXPECT_FALSE(d.hasDelegate(standard));
     EXPECT_FALSE(d.hasDelegate(targeted));
+}
+
+TEST(TouchDispatcher, ADelegateRemovesItselfByItsOwnPointerWhateverItsBaseOrder) {
+    TouchDispatcher d;
+    DrivingScreen screen(d);
+    screen.start();
+    EXPECT_TRUE(d.hasDelegate(&screen));
+    d.touchBegan(1, {5, 5});
+    // Leaving the stage while the finger is still down.
+    screen.stop();
+    EXPECT_FALSE(d.hasDelegate(&screen));
+    d.touchEnded(1, {5, 5});
+    EXPECT_EQ(screen.began, 1);
+    EXPECT_EQ(screen.ended, 0);
 }

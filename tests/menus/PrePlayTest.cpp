@@ -171,6 +171,11 @@ TEST_F(PrePlayTest, BackReturnsToTheMapAndPlayStartsTheRun) {
     settle();
     auto* run = dynamic_cast<PlayLayer*>(running());
     ASSERT_NE(run, nullptr);
+    ASSERT_NE(run->getGameState(), nullptr);
+    // A run that leaves the stage unfinished only forgets its session.
+    GameState* session = run->getGameState();
+    engine::Director::shared().reset();
+    delete session;
 }
 
 class TruckUpgradeTest : public PrePlayTest {};

@@ -1,6 +1,8 @@
 // Real runs on a flat test terrain: a truck level file read by the level runtime
 // into a real Box2D world, driven through touches and frames.
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 #include <box2d/box2d.h>
 
@@ -431,6 +433,112 @@ TEST_F(RunTest, StandingStillBeforeTheFirstPressKeepsTheClockWaiting) {
     EXPECT_FALSE(layer->isStarted());
     EXPECT_FLOAT_EQ(state->elapsed, 0);
     EXPECT_NEAR(state->copX, state->startX - 1200, 5);
+}
+
+TEST_F(RunTest, SirenLightAndSoundFollowHowFarBehindThePoliceAre) {
+    startRun();
+    press("accelBtn");
+    stepFrames(5);
+    release("accelBtn");
+    fenceAhead(60);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    release("accelBtn");
+    stepFrames(30);
+    ASSERT_NE(layer->getSirenLight(), nullptr);
+    const float w = engine::Director::shared().getWinSize().width;
+    const struct {
+        float behind;  // in window widths
+        float scale;
+        int opacity;
+        bool siren;
+    } cases[] = {{0.3f, 1.0f, 255, true}, {0.8f, 0.75f, 255, true}, {1.5f, 0.75f, 0, false}, {0.3f, 1.0f, 255, true}};
+    for (const auto& c : cases) {
+        state->copX = truckX() - c.behind * w;
+        stepFrames(1);
+        EXPECT_FLOAT_EQ(layer->getSirenLight()->getScale(), c.scale) << c.behind;
+        EXPECT_EQ(layer->getSirenLight()->getOpacity(), c.opacity) << c.behind;
+        EXPECT_EQ(layer->getSirenSoundId() != 0, c.siren) << c.behind;
+    }
+    // The car in view sits on the ground just behind the truck.
+    EXPECT_LT(layer->getCopSprite()->getPositionX(), truckX());
+    EXPECT_NEAR(layer->getCopSprite()->getPositionY(), 100 + layer->getCopSprite()->getContentSize().height / 2, 2);
+}
+
+TEST_F(RunTest, PooledBarrelsVaryByOneOfFiveFactors) {
+    startRun();
+    // The test sheet's barrel: density 0.5, friction 0.9.
+    std::set<int> seen;
+    int pooled = 0;
+    for (engine::Node* barrel : layer->spritesWithTag(PlayLayer::kTagNewCargo)) {
+        b2Fixture* fixture = layer->bodyOf(barrel)->GetFixtureList();
+        const float f = fixture->GetDensity() / 0.5f;
+        const int step = static_cast<int>(std::lround((f - 1.0f) * 5));
+        EXPECT_NEAR(f, 1.0f + step / 5.0f, 1e-4);
+        EXPECT_GE(step, 0);
+        EXPECT_LE(step, 4);
+        EXPECT_NEAR(fixture->GetFriction(), 0.9f * f, 1e-4);
+        seen.insert(step);
+        ++pooled;
+    }
+    EXPECT_EQ(pooled, 20);
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(RunTest, RoadsideBarrelIsLoadedOntoTheBedByDrivingIntoIt) {
+    startRun();
+    ASSERT_FALSE(layer->getCargoPool().empty());
+    engine::Node* barrel = layer->getCargoPool().back();
+    layer->addNewCargo(Vec2(truckX() + 90, 100));
+    EXPECT_EQ(barrel->getTag(), PlayLayer::kTagNewCargo);
+    EXPECT_TRUE(barrel->isVisible());
+    EXPECT_EQ(layer->bodyOf(barrel)->GetType(), b2_staticBody);
+    press("accelBtn");
+    for (int i = 0; i < 180 && barrel->getTag() != PlayLayer::kTagCargo; ++i) stepFrames(1);
+    ASSERT_EQ(barrel->getTag(), PlayLayer::kTagCargo);
+    EXPECT_EQ(layer->bodyOf(barrel)->GetType(), b2_dynamicBody);
+    EXPECT_FALSE(layer->bodyOf(barrel)->GetFixtureList()->IsSensor());
+    EXPECT_EQ(layer->bodyOf(barrel)->GetFixtureList()->GetFilterData().maskBits, 0x0017);
+    EXPECT_EQ(soundCount("wood-pop.mp3"), 1);
+    // It rides: above the rear wheel, on the bed.
+    EXPECT_GT(barrel->getPositionY(), layer->getRearWheel()->getPositionY());
+}
+
+TEST_F(RunTest, DropPointIsOnTheBedOrElseBesideTheRearWheel) {
+    startRun();
+    const Vec2 rear = layer->getRearWheel()->getPosition();
+    const Vec2 onBed = layer->cargoDropPoint(20);
+    EXPECT_FLOAT_EQ(onBed.x, rear.x);
+    EXPECT_GT(onBed.y, rear.y + 10);
+    // The monster truck's fallback, with no truck body under the ray: 5 points
+    // behind the rear wheel, one and a quarter barrel heights up.
+    GameState monster;
+    monster.setTruck("truck7");
+    state->cargoDropOffsetX = monster.cargoDropOffsetX;
+    b2Body* body = layer->bodyOf(layer->getTruckBody());
+    body->SetTransform(body->GetPosition() + b2Vec2(20, 0), body->GetAngle());
+    const Vec2 fallback = layer->cargoDropPoint(20);
+    EXPECT_FLOAT_EQ(fallback.x, rear.x - 5);
+    EXPECT_FLOAT_EQ(fallback.y, rear.y + 25);
+}
+
+TEST_F(RunTest, CargoThatTouchesTheGroundIsLostEvenIfItLandsBackOnTheBed) {
+    startRun();
+    engine::Node* barrel = layer->spritesWithTag(PlayLayer::kTagCargo).front();
+    b2Body* body = layer->bodyOf(barrel);
+    const b2Vec2 onBed = body->GetPosition();
+    const float ratio = layer->pointsPerMeter();
+    // Knocked onto the road beside the truck...
+    body->SetTransform(b2Vec2((truckX() - 120) / ratio, 108 / ratio), 0);
+    stepFrames(1);
+    EXPECT_NE(barrel->getTag(), PlayLayer::kTagCargo);
+    // ...and back onto the bed in the same moment: it is still gone.
+    body->SetTransform(onBed, 0);
+    stepFrames(70);
+    const auto& pool = layer->getCargoPool();
+    EXPECT_NE(std::find(pool.begin(), pool.end(), barrel), pool.end());
+    EXPECT_FALSE(barrel->isVisible());
+    EXPECT_EQ(layer->spritesWithTag(PlayLayer::kTagCargo).size(), 2u);
 }
 
 } // namespace

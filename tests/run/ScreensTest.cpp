@@ -24,6 +24,7 @@
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrameCache.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -341,6 +342,10 @@ TEST_F(ScreensTest, PauseShowsTheRunSoFar) {
     PauseLayer* overlay = PauseLayer::createLayer(owner, owner);
     ASSERT_NE(overlay, nullptr);
     overlay->setGameState(state);
+    auto* picture = dynamic_cast<engine::Sprite*>(overlay->getMember("locSprite"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName("loc3_on"));
+    EXPECT_NE(picture->getSpriteFrame(), nullptr);
     EXPECT_EQ(textOf(overlay->getMember("coinsLabel")), "1,234");
     EXPECT_EQ(textOf(overlay->getMember("distanceLabel")), "56");
     EXPECT_EQ(textOf(overlay->getMember("numachLabel")), "1 of 2 missions complete");

@@ -144,9 +144,9 @@ def badge(x, y, ptype="fromTopLeft"):
                     label("rankLabel", "1", 20, 37, scale=0.7),
                     sprite("xpscale-sm_back", 92, 40, name="xpSprite"),
                     sprite("icon_coin", 48, 17),
-                    label("coinsLabel", "0", 64, 17, align="left", anchor=[0, 0.5], scale=0.7),
-                    sprite("icon_dollar", 138, 17),
-                    label("bucksLabel", "0", 152, 17, align="left", anchor=[0, 0.5], scale=0.7),
+                    label("coinsLabel", "0", 62, 17, align="left", anchor=[0, 0.5], scale=0.7, shrink=0.8),
+                    sprite("icon_dollar", 146, 17, scale=0.9),
+                    label("bucksLabel", "0", 160, 17, align="left", anchor=[0, 0.5], scale=0.7, shrink=0.8),
                 ])
 
 
@@ -350,8 +350,8 @@ def health_scene():
     ])
     buy = node("Layer", name="buyLayer", x=0, y=40, size={"w": 300, "h": 80}, children=[
         text("Repair it now", 150, 74, size=14),
-        sprite("icon_dollar", 120, 42),
-        text("5", 144, 50, size=14),
+        sprite("icon_dollar", 136, 44),
+        text("5", 160, 44, size=16),
         menu([button("btn_repair", "clickedBuy", 150, 16, name="buyBtn")]),
     ])
     panel = layer("healthPanel", 90, 40, 300, 240, [
