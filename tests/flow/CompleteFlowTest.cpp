@@ -64,7 +64,7 @@ TEST(CompleteFlowTest, EveryScreenIsReachedByTapsAndDrawn) {
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     const std::vector<std::string> files = screenshotsOf(RIDGEHAUL_FLOW_SCRIPT);
-    ASSERT_GE(files.size(), 14u);
+    ASSERT_GE(files.size(), 15u);
 
     CommandResult r = runRidgehaul({"--script", RIDGEHAUL_FLOW_SCRIPT, "--data-dir", data.path(), "--size",
                                     std::to_string(kWidth) + "x" + std::to_string(kHeight)},

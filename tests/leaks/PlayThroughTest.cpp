@@ -273,8 +273,13 @@ TEST_F(PlayThroughTest, TwentyRunsThroughEveryTruckAndLocationLeaveNothingBehind
                     << "the police car never caught the truck";
                 caught = true;
                 ++caughtRuns;
-                if (Player::screen() == "GameOverLayer") {
-                    arrive("GameOverLayer");
+                arrive("GameOverLayer");
+                if (caughtRuns % 2 == 0) {
+                    // Play again with the same session, then back out to the map.
+                    tap("clickedPlayAgain");
+                    arrive("PrePlayLayer");
+                    tap("clickedBack");
+                } else {
                     tap("clickedQuit");
                 }
             }
