@@ -52,15 +52,14 @@ long bodiesIn(const b2World* world) {
     return count;
 }
 
-// A writable directory that has seen one launch already, so the start-up measured
-// is the everyday one (the first launch also copies the database).
-class LaunchedDataDir {
+// A scratch writable directory, removed with what the game wrote there.
+class ScratchDir {
 public:
-    LaunchedDataDir() {
+    ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-bench-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern + "/";
     }
-    ~LaunchedDataDir() {
+    ~ScratchDir() {
         std::error_code ignored;
         if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
@@ -79,7 +78,9 @@ void forgetLaunch() {
 }
 
 void startUpToFirstMenuFrame(benchmark::State& state) {
-    LaunchedDataDir dir;
+    // One launch before the timed ones, so those are everyday launches (the first
+    // launch also copies the progress database).
+    ScratchDir dir;
     if (dir.path().empty()) {
         state.SkipWithError("no temporary directory");
         return;
