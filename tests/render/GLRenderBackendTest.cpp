@@ -9,6 +9,9 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/LabelTTF.h"
+#include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrameCache.h"
@@ -42,8 +45,10 @@ Color4B over(const Color4B& colour, int alpha, const Color4B& below) {
 
 class FixtureSceneTest : public GLWindowTest, public ::testing::WithParamInterface<FrameCase> {};
 
-// A colour layer, a textured quad, a repeating textured strip and a half-opaque
-// layer, on the stretched design sizes of a 3:2 and a 16:9 screen.
+// The fixture scene: a colour layer, a textured quad, a repeating textured strip,
+// a sprite from an atlas, a progress bar at 50 % from the same atlas, a
+// half-opaque layer, a bitmap-font label and a system-font label, on the
+// stretched design sizes of a 3:2 and a 16:9 screen.
 TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     const FrameCase& c = GetParam();
     openWindow(c.width, c.height, c.designWidth, c.designHeight);
@@ -79,9 +84,38 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     sprite->setPosition(300, 200);
     scene->addChild(sprite);
 
+    // The orange frame as a bar filling from the left, 96 x 32 points from (200, 90).
+    auto* bar = engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName("solid.png"));
+    ASSERT_NE(bar, nullptr);
+    bar->setMidpoint(engine::Vec2(0, 0));
+    bar->setBarChangeRate(engine::Vec2(1, 0));
+    bar->setPercentage(50);
+    bar->setAnchorPoint(engine::Vec2(0, 0));
+    bar->setScaleX(6);
+    bar->setScaleY(2);
+    bar->setPosition(200, 90);
+    scene->addChild(bar);
+
     auto* veil = engine::LayerColor::create(Color4B{255, 255, 255, 128}, 40, 100);
     veil->setPosition(150, 200);
     scene->addChild(veil);
+
+    // Solid 8-point glyphs 12 points apart, three times over: 24-point squares
+    // at x = 20 and x = 56, a 12-point gap between them.
+    auto* label = engine::LabelBMFont::create("AA", "block.fnt");
+    ASSERT_NE(label, nullptr);
+    label->setColor(engine::Color3B{255, 0, 0});
+    label->setAnchorPoint(engine::Vec2(0, 0));
+    label->setScale(3);
+    label->setPosition(20, 150);
+    scene->addChild(label);
+
+    // Full-block characters of the system font, in green, centred on (420, 270).
+    auto* text = engine::LabelTTF::create("\xE2\x96\x88\xE2\x96\x88", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 40);
+    ASSERT_NE(text, nullptr);
+    text->setColor(engine::Color3B{0, 255, 0});
+    text->setPosition(420, 270);
+    scene->addChild(text);
 
     engine::Director::shared().runWithScene(scene);
     drawAndRead();
@@ -97,12 +131,24 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     EXPECT_TRUE(colourNear(screenAt(300, 225), Color4B{0, 255, 255, 255}));
     EXPECT_TRUE(colourNear(screenAt(300, 175), Color4B{255, 0, 255, 255}));
     EXPECT_TRUE(colourNear(screenAt(340, 200), kBackground));  // just beside the sprite
+    const Color4B orange{255, 128, 0, 255};
+    EXPECT_TRUE(colourNear(screenAt(204, 106), orange));
+    EXPECT_TRUE(colourNear(screenAt(244, 106), orange));
+    EXPECT_TRUE(colourNear(screenAt(252, 106), kBackground));  // the empty half
+    EXPECT_TRUE(colourNear(screenAt(292, 106), kBackground));
     EXPECT_TRUE(colourNear(screenAt(170, 250), over(kWhite, 128, kBackground)));
+    EXPECT_TRUE(colourNear(screenAt(32, 162), kRed));  // first glyph
+    EXPECT_TRUE(colourNear(screenAt(50, 162), kBackground));
+    EXPECT_TRUE(colourNear(screenAt(68, 162), kRed));  // second glyph
+    EXPECT_TRUE(colourNear(screenAt(90, 162), kBackground));
+    EXPECT_TRUE(colourNear(screenAt(420, 270), kGreen));
+    EXPECT_TRUE(colourNear(screenAt(420, 310), kBackground));
     EXPECT_TRUE(colourNear(screenAt(300, 280), kBackground));
     // The far corner of the stretched design area is drawn too.
     EXPECT_TRUE(colourNear(screenAt(c.designWidth - 2, c.designHeight - 2), kBackground));
-    // Drawn as one batch per texture: layer, quad, strip, sprite, veil.
-    EXPECT_EQ(gl->drawCallsLastFrame(), 5);
+    // One batch per run of one texture: layer, quad, strip, sprite and bar
+    // (one atlas), veil, bitmap label, system-font label.
+    EXPECT_EQ(gl->drawCallsLastFrame(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FixtureSceneTest,
