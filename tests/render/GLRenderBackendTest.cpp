@@ -9,13 +9,17 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/LabelBMFont.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrameCache.h"
 #include "engine/ui/Texture2D.h"
+#include "engine/ui/TextureCache.h"
 
 using engine::Color4B;
 using engine::Vertex;
@@ -231,6 +235,58 @@ TEST_F(GLRenderTest, BlendsEachBatchWithItsOwnFunction) {
     EXPECT_TRUE(colourNear(screenAt(225, 125), Color4B{128, 0, 127, 255}, 3));
     EXPECT_TRUE(colourNear(screenAt(325, 125), Color4B{255, 0, 255, 255}, 3));
     EXPECT_EQ(gl->drawCallsLastFrame(), 3);
+}
+
+// Art with partial alpha is premultiplied when loaded, so it blends like the
+// premultiplied colours above; particles and an edit box draw through the
+// same backend.
+TEST_F(GLRenderTest, TranslucentArtParticlesAndEditBoxesDraw) {
+    openWindow(960, 640, 480, 320);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(kBlue, 480, 320));
+
+    auto* translucent = engine::Sprite::create("half-red.png");
+    ASSERT_NE(translucent, nullptr);
+    EXPECT_TRUE(translucent->getTexture()->hasPremultipliedAlpha());
+    translucent->setScale(5);
+    translucent->setPosition(60, 60);
+    scene->addChild(translucent);
+
+    // Particles that stand still where they are born: one 40-point square.
+    auto* particles = engine::ParticleSystem::create(10);
+    particles->emissionRate = 1000;
+    particles->life = 10;
+    particles->startSize = 40;
+    particles->startColor = engine::Color4F{1, 1, 0, 1};
+    particles->endColor = particles->startColor;
+    particles->setTexture(engine::TextureCache::shared().addImage("block.png"));
+    particles->setPosition(400, 60);
+    scene->addChild(particles);
+
+    auto* box = engine::EditBox::create(engine::Size(200, 40), engine::Scale9Sprite::create("block.png"));
+    ASSERT_NE(box, nullptr);
+    box->setFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24);
+    box->setFontColor(engine::Color3B{0, 0, 0});
+    box->setText("\xE2\x96\x88\xE2\x96\x88");
+    box->setPosition(240, 220);
+    scene->addChild(box);
+
+    auto& director = engine::Director::shared();
+    director.runWithScene(scene);
+    director.drawFrame(1.0f / 60);  // the particles are born
+    drawAndRead();
+
+    EXPECT_TRUE(colourNear(screenAt(60, 60), Color4B{128, 0, 127, 255}, 3));
+    EXPECT_TRUE(colourNear(screenAt(400, 60), kYellow));
+    EXPECT_TRUE(colourNear(screenAt(385, 45), kYellow));
+    EXPECT_TRUE(colourNear(screenAt(400, 90), kBlue));
+    // The box (x 140..340, y 200..240) is white with black ink at its left.
+    EXPECT_TRUE(colourNear(screenAt(330, 205), kWhite));
+    EXPECT_TRUE(colourNear(screenAt(100, 220), kBlue));
+    int ink = 0;
+    for (float x = 140; x < 200; x += 1) ink += colourNear(screenAt(x, 220), kBlack) ? 1 : 0;
+    EXPECT_GT(ink, 10);
 }
 
 // Sprites of one atlas in a batch node go to the driver as one call.
