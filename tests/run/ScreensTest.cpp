@@ -1,6 +1,7 @@
 // The driving screen as the game builds it: from its designer files in the
 // asset tree, with the power-up shop over it at the start and the pause overlay
 // on demand, driven through real touches.
+#include <algorithm>
 #include <functional>
 
 #include "Achievement.h"
@@ -177,12 +178,13 @@ TEST_F(ScreensTest, ShopIsModalUntilItsEnteringTimelineEnds) {
     tap("accelBtn");  // the screen below hears nothing either
     EXPECT_FALSE(layer->isStarted());
     stepFrames(30);
-    engine::LogCapture log;  // the sounds are not in this asset tree; the attempt is logged
+    audio().clearCalls();
     tap("doublerBuy");
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDoubler, 0), 1);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, 0), 450);
     EXPECT_EQ(textOf(shop()->getMember("doublerLabel")), "1");
-    EXPECT_TRUE(log.contains("metal-clang.mp3"));
+    const std::vector<std::string>& sounds = audio().calls();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "playEffect metal-clang.mp3"), sounds.end());
     // Play closes the shop and the driving screen shows what was bought.
     tap("playBtn");
     stepFrames(30);
