@@ -36,7 +36,9 @@ struct FrameCase {
 };
 
 std::string caseName(const ::testing::TestParamInfo<FrameCase>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    const FrameCase& c = info.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "Design" +
+           std::to_string(static_cast<int>(c.designWidth));
 }
 
 // The blend of a premultiplied source over an opaque destination.
@@ -52,7 +54,8 @@ class FixtureSceneTest : public GLWindowTest, public ::testing::WithParamInterfa
 // The fixture scene: a colour layer, a textured quad, a repeating textured strip,
 // a sprite from an atlas, a progress bar at 50 % from the same atlas, a
 // half-opaque layer, a bitmap-font label and a system-font label, on the
-// stretched design sizes of a 3:2 and a 16:9 screen.
+// stretched design sizes of a 3:2 and a 16:9 screen, and letterboxed: the
+// 3:2 design area in the middle of a 16:9 screen.
 TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     const FrameCase& c = GetParam();
     openWindow(c.width, c.height, c.designWidth, c.designHeight);
@@ -148,15 +151,23 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     EXPECT_TRUE(colourNear(screenAt(420, 270), kGreen));
     EXPECT_TRUE(colourNear(screenAt(420, 310), kBackground));
     EXPECT_TRUE(colourNear(screenAt(300, 280), kBackground));
-    // The far corner of the stretched design area is drawn too.
+    // The far corner of the design area is drawn too, and nothing beyond it.
     EXPECT_TRUE(colourNear(screenAt(c.designWidth - 2, c.designHeight - 2), kBackground));
+    const int barWidth = static_cast<int>(engine::Director::shared().getViewport().origin.x);
+    EXPECT_EQ(barWidth, (c.width - static_cast<int>(c.designWidth * c.height / c.designHeight)) / 2);
+    if (barWidth > 0) {
+        EXPECT_TRUE(colourNear(pixel(frame, frameWidth, barWidth / 2, c.height / 2), kBlack));
+        EXPECT_TRUE(colourNear(pixel(frame, frameWidth, c.width - 1 - barWidth / 2, c.height / 2), kBlack));
+        EXPECT_TRUE(colourNear(pixel(frame, frameWidth, barWidth + 2, c.height / 2), kBackground));
+    }
     // One batch per run of one texture: layer, quad, strip, sprite and bar
     // (one atlas), veil, bitmap label, system-font label.
     EXPECT_EQ(gl->drawCallsLastFrame(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FixtureSceneTest,
-                         ::testing::Values(FrameCase{960, 640, 480, 320}, FrameCase{1136, 640, 568, 320}),
+                         ::testing::Values(FrameCase{960, 640, 480, 320}, FrameCase{1136, 640, 568, 320},
+                                           FrameCase{1136, 640, 480, 320}),
                          caseName);
 
 class GLRenderTest : public GLWindowTest {};
