@@ -1,7 +1,11 @@
 // The ridgehaul program in a real window under Xvfb.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "DesktopHost.h"
+#include "EngineTest.h"
 #include "PngFile.h"
+#include "engine/scene/Director.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -58,4 +62,59 @@ TEST_F(HostWindowTest, WithoutADisplayTheRunFallsBackToHeadless) {
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+}
+
+// The windowed host in this process, under the test's X server.
+class HostInWindowTest : public EngineTest {
+protected:
+    HostOptions windowed() {
+        HostOptions options;
+        options.dataDir = dataDir.path();
+        return options;
+    }
+};
+
+// Resizing the window keeps the design area the game chose at launch and shows
+// all of it in the new frame, letterboxed.
+TEST_F(HostInWindowTest, ResizingKeepsTheDesignAreaAndLetterboxesIt) {
+    DesktopHost host(windowed());
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    auto& director = engine::Director::shared();
+    const engine::Size design = director.getWinSize();
+    EXPECT_EQ(design, engine::Size(480, 320));
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1136, 640);
+    // The X server tells of the new size a few frames later.
+    for (int frame = 0; frame < 600 && director.getFrameSize().width != 1136; ++frame) ASSERT_TRUE(host.runFrame());
+    EXPECT_EQ(director.getFrameSize(), engine::Size(1136, 640));
+    EXPECT_EQ(director.getWinSize(), design);
+    const engine::Rect viewport = director.getViewport();
+    EXPECT_FLOAT_EQ(viewport.origin.x, 88);
+    EXPECT_FLOAT_EQ(viewport.size.width, 960);
+    EXPECT_FLOAT_EQ(viewport.size.height, 640);
+    EXPECT_EQ(host.finish(), 0);
+}
+
+// Closing the window (or the quit a terminal's Ctrl-C becomes) ends the run at
+// the next pass, with the last frame's screenshot written and status 0.
+TEST_F(HostInWindowTest, ClosingTheWindowEndsTheRunCleanly) {
+    HostOptions options = windowed();
+    options.screenshot = dataDir.file("last.png");
+    DesktopHost host(options);
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(host.runFrame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(host.runFrame());
+    EXPECT_EQ(host.framesDrawn(), 3);
+    EXPECT_EQ(host.finish(), 0);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+    EXPECT_TRUE(PngFile::read(options.screenshot, w, h, pixels, error)) << error;
+    EXPECT_EQ(w, 960);
 }
