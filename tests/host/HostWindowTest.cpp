@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "DesktopHost.h"
 #include "EngineTest.h"
 #include "PngFile.h"
@@ -39,6 +41,32 @@ TEST_F(HostWindowTest, ScreenshotOfTheLastFrameHasTheFrameSize) {
         EXPECT_EQ(h, c.height);
         EXPECT_EQ(pixels.size(), static_cast<std::size_t>(c.width) * c.height * 4);
         EXPECT_EQ(pixels[3], 255);  // the screen is opaque
+    }
+}
+
+// The driving screen drawn from the game's own art, the "sd" and the "hd" set,
+// fills a 3:2 and a 16:9 frame: many colours, and no black bar at either side
+// (the shop's cover darkens the sky, so only part of each edge is bright).
+TEST_F(HostWindowTest, TheDrivingScreenFillsTheFrameWithItsArt) {
+    for (const char* size : {"720x480", "1136x640"}) {
+        CommandResult r = run({"--run", "1:1", "--frames", "30", "--size", size, "--screenshot", dir.file("run.png")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        ASSERT_TRUE(PngFile::read(dir.file("run.png"), w, h, pixels, error)) << error;
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+        EXPECT_GT(colours.size(), 500u) << size;
+        for (int x : {0, w - 1}) {
+            int lit = 0;
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+                lit += p[0] + p[1] + p[2] > 30 ? 1 : 0;
+            }
+            EXPECT_GT(lit, h / 4) << size << " column " << x;  // a bar would be all black
+        }
     }
 }
 
