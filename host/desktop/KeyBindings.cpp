@@ -28,6 +28,22 @@ const std::vector<std::string>& KeyBindings::backHandlers() {
     return handlers;
 }
 
+const std::vector<std::string>& KeyBindings::selectHandlers() {
+    static const std::vector<std::string> handlers = {"clickedPlay",  "clickedPlayAgain", "clickedResume",
+                                                      "clickedNext",  "clickedClose",     "clickedCloseCredits"};
+    return handlers;
+}
+
+namespace {
+engine::MenuItem* firstWithHandler(const std::vector<engine::MenuItem*>& items,
+                                   const std::vector<std::string>& handlers) {
+    for (const std::string& handler : handlers)
+        for (engine::MenuItem* item : items)
+            if (item->getHandlerName() == handler) return item;
+    return nullptr;
+}
+} // namespace
+
 std::vector<engine::MenuItem*> KeyBindings::reachableItems() {
     std::vector<engine::MenuItem*> items;
     engine::Scene* scene = engine::Director::shared().getRunningScene();
@@ -48,20 +64,13 @@ std::vector<engine::MenuItem*> KeyBindings::reachableItems() {
 
 engine::MenuItem* KeyBindings::focusedItem() const {
     std::vector<engine::MenuItem*> items = reachableItems();
-    if (items.empty()) return nullptr;
     if (pointer_)
         for (engine::MenuItem* item : items)
             if (item->containsWorldPoint(*pointer_)) return item;
-    return items.front();
+    return firstWithHandler(items, selectHandlers());
 }
 
-engine::MenuItem* KeyBindings::backItem() {
-    std::vector<engine::MenuItem*> items = reachableItems();
-    for (const std::string& handler : backHandlers())
-        for (engine::MenuItem* item : items)
-            if (item->getHandlerName() == handler) return item;
-    return nullptr;
-}
+engine::MenuItem* KeyBindings::backItem() { return firstWithHandler(reachableItems(), backHandlers()); }
 
 bool KeyBindings::press(const std::string& name) {
     if (held_.count(name)) return false;

@@ -18,7 +18,9 @@ class Node;
 //  - "back" presses the screen's way back: an overlay's close or resume button,
 //    a back button, or the pause button of the driving screen;
 //  - "select" presses the focused menu item: the one under the mouse pointer,
-//    otherwise the first one a touch would reach.
+//    otherwise the screen's way on (play, resume, close). Never a button the
+//    pointer is not on for anything else: the first item of many screens buys
+//    or unlocks something, and a key must not spend the player's money.
 // Each key has a touch id of its own, so the mouse and several keys can be down
 // together, as fingers can.
 class KeyBindings {
@@ -32,6 +34,8 @@ public:
     static constexpr const char* kReversePedal = "decelBtn";
     // Handler names "back" presses, the first found in this order.
     static const std::vector<std::string>& backHandlers();
+    // Handler names "select" presses when the pointer is on no item, likewise.
+    static const std::vector<std::string>& selectHandlers();
 
     // True when the key put a finger down.
     bool press(const std::string& name);

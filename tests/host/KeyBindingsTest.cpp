@@ -115,7 +115,7 @@ protected:
     engine::MenuItem *play = nullptr, *settings = nullptr, *back = nullptr;
 };
 
-TEST_F(KeyBindingsTest, SpacePressesTheItemUnderThePointerOrElseTheFirstReachable) {
+TEST_F(KeyBindingsTest, SpacePressesTheItemUnderThePointerOrElseTheWayOn) {
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
     EXPECT_TRUE(play->isSelected());  // held down like a finger
     EXPECT_TRUE(pressed.empty());
@@ -126,10 +126,23 @@ TEST_F(KeyBindingsTest, SpacePressesTheItemUnderThePointerOrElseTheFirstReachabl
     tapKey(SDLK_SPACE);
     input.handle(windowEvent(SDL_WINDOWEVENT_LEAVE));
     tapKey(SDLK_SPACE);
-    play->setEnabled(false);
-    tapKey(SDLK_SPACE);
-    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay", "clickedSettings", "clickedPlay", "clickedSettings"}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay", "clickedSettings", "clickedPlay"}));
     EXPECT_TRUE(fingers.events.empty());  // the menu kept every touch
+}
+
+// A shop's buy buttons come first, yet Space away from them starts the run.
+TEST_F(KeyBindingsTest, SpaceAwayFromEveryItemNeverBuys) {
+    auto* shop = engine::Menu::create();
+    shop->setTouchPriority(-200);
+    addItem(shop, "clickedBuy", 240, 200);
+    scene->addChild(shop);
+    tapKey(SDLK_SPACE);
+    play->setEnabled(false);
+    tapKey(SDLK_SPACE);  // no way on: nothing
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay"}));
+    input.handle(mouseMotion(240, 200));
+    tapKey(SDLK_SPACE);  // on the button itself it is the player's choice
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay", "clickedBuy"}));
 }
 
 TEST_F(KeyBindingsTest, EscPressesTheOverlaysCloseBeforeTheScreensBack) {
