@@ -7,6 +7,8 @@
 #include "DesktopHost.h"
 #include "EngineTest.h"
 #include "PngFile.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SDLMixerAudioBackend.h"
 #include "engine/scene/Director.h"
 #include "RunCommand.h"
 #include "TempDir.h"
@@ -145,4 +147,42 @@ TEST_F(HostInWindowTest, ClosingTheWindowEndsTheRunCleanly) {
     std::string error;
     EXPECT_TRUE(PngFile::read(options.screenshot, w, h, pixels, error)) << error;
     EXPECT_EQ(w, 960);
+}
+
+// The window losing the focus stops the frames and pauses the real mixer's music
+// and effects; the focus back resumes both.
+TEST_F(HostInWindowTest, FocusLossPausesFramesAndTheMixer) {
+    DesktopHost host(windowed());
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    auto* mixer = dynamic_cast<engine::SDLMixerAudioBackend*>(&engine::AudioEngine::shared().backend());
+    ASSERT_NE(mixer, nullptr) << "SDL's dummy audio driver gives the windowed host a mixer";
+    const std::string fixtures = RIDGEHAUL_TEST_FIXTURES;
+    mixer->playBackgroundMusic(fixtures + "/tune.mp3", true);
+    unsigned effect = mixer->playEffect(fixtures + "/tune.mp3", true);
+    // What the X server says of the new window (mapped, exposed) is handled first.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(host.runFrame());
+    auto windowEvent = [](Uint8 kind) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        return e;
+    };
+    struct Step {
+        Uint8 event;
+        bool paused;
+    } steps[] = {{SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                 {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_RESTORED, false}};
+    for (const Step& step : steps) {
+        SDL_Event e = windowEvent(step.event);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        const long before = host.framesDrawn();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.runFrame());
+        EXPECT_EQ(host.framesDrawn() == before, step.paused);
+        EXPECT_EQ(mixer->isMusicPaused(), step.paused);
+        EXPECT_EQ(mixer->isEffectPaused(effect), step.paused);
+        EXPECT_TRUE(mixer->isEffectPlaying(effect));
+    }
+    EXPECT_EQ(host.finish(), 0);
 }
