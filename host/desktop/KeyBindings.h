@@ -47,8 +47,10 @@ public:
     // Where the mouse pointer is, in design points (none once it left the window).
     void setPointer(std::optional<engine::Vec2> point) { pointer_ = point; }
 
-    // Menu items a touch can reach now: visible and enabled, in menus that take
-    // touches, the menu a touch tries first (overlays) first.
+    // Menu items that take touches now: visible and enabled, in menus that take
+    // touches, the menu a touch tries first (overlays) first. A cover that
+    // swallows touches is not looked at: the key's finger lands where a player's
+    // would, and the cover takes it then, as it would the player's.
     static std::vector<engine::MenuItem*> reachableItems();
     engine::MenuItem* focusedItem() const;
     static engine::MenuItem* backItem();
