@@ -126,6 +126,28 @@ protected:
     }
     int storedInt(const char* key) const { return engine::SettingsStore::shared().getIntegerForKey(key, 0); }
 
+public:
+    float spinAfterTiltsImpl(const std::vector<std::pair<int, double>>& samples) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::Random::shared().setSeed(7);
+        startRun();
+        press("accelBtn");
+        stepFrames(60);
+        auto& accelerometer = engine::Director::shared().getAccelerometer();
+        // A push is applied at the end of the frame that heard the sample and
+        // turns the body in the next physics step: read the spin right after it.
+        const int last = 7;
+        for (int frame = 0; frame <= last; ++frame) {
+            for (const auto& [at, x] : samples)
+                if (at == frame) accelerometer.deliver({x, 0, 0, 0});
+            stepFrames(1);
+        }
+        return layer->bodyOf(layer->getTruckBody())->GetAngularVelocity();
+    }
+
+protected:
     GameState* state = nullptr;  // owned by the run until it hands it over
     PlayLayer* layer = nullptr;
     std::unique_ptr<GameState> finished;
@@ -465,6 +487,31 @@ TEST_F(RunTest, SirenLightAndSoundFollowHowFarBehindThePoliceAre) {
     EXPECT_NEAR(layer->getCopSprite()->getPositionY(), 100 + layer->getCopSprite()->getContentSize().height / 2, 2);
 }
 
+// The truck's spin a few frames after tilt samples arrive during a drive; each
+// call is a fresh run from the same seed, so only the samples differ.
+float spinAfterTilts(RunTest& test, const std::vector<std::pair<int, double>>& samples);
+
+TEST_F(RunTest, TiltPushesOnlyPastATwentiethAndAtMostEvery70Milliseconds) {
+    const float none = spinAfterTilts(*this, {});
+    const float small = spinAfterTilts(*this, {{0, 0.15}});
+    const float half = spinAfterTilts(*this, {{0, 0.5}});
+    const float hard = spinAfterTilts(*this, {{0, 0.9}});
+    const float twice = spinAfterTilts(*this, {{0, 0.9}, {3, 0.9}});  // 0.05 s apart
+    const float later = spinAfterTilts(*this, {{0, 0.9}, {6, 0.9}});  // 0.1 s apart
+    // Only the later push is fresh at the reading; compare it with one push then.
+    const float lastOnly = spinAfterTilts(*this, {{6, 0.9}});
+    EXPECT_FLOAT_EQ(small, none);
+    EXPECT_FLOAT_EQ(hard, half);  // clamped to 0.5
+    EXPECT_FLOAT_EQ(twice, hard);  // the second came too soon
+    EXPECT_NE(later, hard);        // the second counted
+    const float backLast = spinAfterTilts(*this, {{6, -0.9}});
+    // Right after the push: a tilt to the right turns the nose down (clockwise),
+    // to the left up, by the same amount.
+    EXPECT_LT(lastOnly, none - 0.5f);
+    EXPECT_GT(backLast, none + 0.5f);
+    EXPECT_NEAR(lastOnly - none, -(backLast - none), 0.1f);
+}
+
 TEST_F(RunTest, PooledBarrelsVaryByOneOfFiveFactors) {
     startRun();
     // The test sheet's barrel: density 0.5, friction 0.9.
@@ -539,6 +586,10 @@ TEST_F(RunTest, CargoThatTouchesTheGroundIsLostEvenIfItLandsBackOnTheBed) {
     EXPECT_NE(std::find(pool.begin(), pool.end(), barrel), pool.end());
     EXPECT_FALSE(barrel->isVisible());
     EXPECT_EQ(layer->spritesWithTag(PlayLayer::kTagCargo).size(), 2u);
+}
+
+float spinAfterTilts(RunTest& test, const std::vector<std::pair<int, double>>& samples) {
+    return test.spinAfterTiltsImpl(samples);
 }
 
 } // namespace
