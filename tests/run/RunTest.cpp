@@ -126,8 +126,9 @@ protected:
     }
     int storedInt(const char* key) const { return engine::SettingsStore::shared().getIntegerForKey(key, 0); }
 
-public:
-    float spinAfterTiltsImpl(const std::vector<std::pair<int, double>>& samples) {
+    // The truck's spin a few frames after tilt samples (frame, x) arrive during a
+    // drive; each call is a fresh run from the same seed, so only the samples differ.
+    float spinAfterTilts(const std::vector<std::pair<int, double>>& samples) {
         engine::Director::shared().reset();
         delete state;
         state = nullptr;
@@ -147,7 +148,6 @@ public:
         return layer->bodyOf(layer->getTruckBody())->GetAngularVelocity();
     }
 
-protected:
     GameState* state = nullptr;  // owned by the run until it hands it over
     PlayLayer* layer = nullptr;
     std::unique_ptr<GameState> finished;
@@ -487,24 +487,20 @@ TEST_F(RunTest, SirenLightAndSoundFollowHowFarBehindThePoliceAre) {
     EXPECT_NEAR(layer->getCopSprite()->getPositionY(), 100 + layer->getCopSprite()->getContentSize().height / 2, 2);
 }
 
-// The truck's spin a few frames after tilt samples arrive during a drive; each
-// call is a fresh run from the same seed, so only the samples differ.
-float spinAfterTilts(RunTest& test, const std::vector<std::pair<int, double>>& samples);
-
 TEST_F(RunTest, TiltPushesOnlyPastATwentiethAndAtMostEvery70Milliseconds) {
-    const float none = spinAfterTilts(*this, {});
-    const float small = spinAfterTilts(*this, {{0, 0.15}});
-    const float half = spinAfterTilts(*this, {{0, 0.5}});
-    const float hard = spinAfterTilts(*this, {{0, 0.9}});
-    const float twice = spinAfterTilts(*this, {{0, 0.9}, {3, 0.9}});  // 0.05 s apart
-    const float later = spinAfterTilts(*this, {{0, 0.9}, {6, 0.9}});  // 0.1 s apart
+    const float none = spinAfterTilts({});
+    const float small = spinAfterTilts({{0, 0.15}});
+    const float half = spinAfterTilts({{0, 0.5}});
+    const float hard = spinAfterTilts({{0, 0.9}});
+    const float twice = spinAfterTilts({{0, 0.9}, {3, 0.9}});  // 0.05 s apart
+    const float later = spinAfterTilts({{0, 0.9}, {6, 0.9}});  // 0.1 s apart
     // Only the later push is fresh at the reading; compare it with one push then.
-    const float lastOnly = spinAfterTilts(*this, {{6, 0.9}});
+    const float lastOnly = spinAfterTilts({{6, 0.9}});
     EXPECT_FLOAT_EQ(small, none);
     EXPECT_FLOAT_EQ(hard, half);  // clamped to 0.5
     EXPECT_FLOAT_EQ(twice, hard);  // the second came too soon
     EXPECT_NE(later, hard);        // the second counted
-    const float backLast = spinAfterTilts(*this, {{6, -0.9}});
+    const float backLast = spinAfterTilts({{6, -0.9}});
     // Right after the push: a tilt to the right turns the nose down (clockwise),
     // to the left up, by the same amount.
     EXPECT_LT(lastOnly, none - 0.5f);
@@ -586,10 +582,6 @@ TEST_F(RunTest, CargoThatTouchesTheGroundIsLostEvenIfItLandsBackOnTheBed) {
     EXPECT_NE(std::find(pool.begin(), pool.end(), barrel), pool.end());
     EXPECT_FALSE(barrel->isVisible());
     EXPECT_EQ(layer->spritesWithTag(PlayLayer::kTagCargo).size(), 2u);
-}
-
-float spinAfterTilts(RunTest& test, const std::vector<std::pair<int, double>>& samples) {
-    return test.spinAfterTiltsImpl(samples);
 }
 
 } // namespace
