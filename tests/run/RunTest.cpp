@@ -300,27 +300,52 @@ TEST_F(RunTest, NitrousCarriesTheTruckForTwoSeconds) {
     EXPECT_FALSE(state->nitrousActive);
 }
 
-TEST_F(RunTest, ZeroHealthEndsTheRunOnceAndBanksCoinsOnce) {
-    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+TEST_F(RunTest, GroundHitAtPointFourLeavesZeroAndTheNextFrameEndsTheRun) {
     engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 0.4f);
     startRun();
     EXPECT_FLOAT_EQ(state->health, 0.4f);
-    // A hard landing: the body leaves the ground and hits it again.
+    // A hard landing: the body left the ground and hits it again half a second later.
     layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, false);
     state->elapsed = 1;
     layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, true);
     EXPECT_FLOAT_EQ(state->health, 0);
+    EXPECT_FLOAT_EQ(engine::SettingsStore::shared().getFloatForKey(StoredSettings::kHealth, -1), 0);
     EXPECT_FALSE(state->gameOver);
     stepFrames(1);
     EXPECT_TRUE(state->gameOver);
     EXPECT_FALSE(layer->isFrameUpdateScheduled());
-    // Caught in the same moment: still banked once.
-    layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
-    layer->showGameOver();
-    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
-    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7);
+    EXPECT_FALSE(state->caughtByCop);
     stepFrames(70);
     EXPECT_EQ(resultsOpened, 1);
+}
+
+TEST_F(RunTest, CaughtAndWreckedInOneFrameBanksTheCoinsOnce) {
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+    engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 1.0f);
+    startRun();
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    const int earned = layer->getRunCoinCounter();
+    EXPECT_GT(earned, 0);
+    EXPECT_FLOAT_EQ(state->health, 0.5f);
+    // A hard landing takes the last half percent; before the frame that would
+    // end the run, the police car is on the truck: both in one frame.
+    layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, false);
+    state->elapsed += 1;
+    layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, true);
+    EXPECT_FLOAT_EQ(state->health, 0);
+    const float ratio = layer->pointsPerMeter();
+    layer->bodyOf(layer->getCopSprite())
+        ->SetTransform(layer->bodyOf(layer->getTruckBody())->GetPosition() - b2Vec2(20 / ratio, 0), 0);
+    stepFrames(1);
+    EXPECT_TRUE(state->gameOver);
+    EXPECT_TRUE(state->caughtByCop);
+    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
+    stepFrames(70);
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
 }
 
 TEST_F(RunTest, PoliceContactEndsTheRun) {
