@@ -290,11 +290,19 @@ TEST_F(RunTest, NitrousCarriesTheTruckForTwoSeconds) {
     release("nitrousBtn");
     EXPECT_TRUE(state->nitrousActive);
     EXPECT_EQ(storedInt(StoredSettings::kNitrous), 0);
+    EXPECT_TRUE(state->usedNitrous);
+    EXPECT_NE(soundCount("rocket.mp3"), 0);
     stepFrames(30);
+    // Ten points forward a frame on top of what the wheels do.
     EXPECT_GT(truckX(), x0 + 30 * 10 - 40);
+    // Lifting a finger while it burns changes nothing.
+    release("accelBtn", 3);
+    EXPECT_TRUE(state->accelerating);
+    EXPECT_NEAR(state->nitrousTime, 2.0f - 30.0f / 60, 1e-3);
     stepFrames(100);
     EXPECT_FALSE(state->nitrousActive);
     EXPECT_FALSE(state->accelerating);
+    EXPECT_FLOAT_EQ(state->nitrousTime, 0);
     // With none left, another press does nothing.
     press("nitrousBtn", 2);
     EXPECT_FALSE(state->nitrousActive);
