@@ -449,13 +449,15 @@ def preplay_scene():
     for b in items:
         size = b.get("scale", 1.0)
         b["timelines"] = {"Enter": pop_in(0.25, 0.1, size), "Exit": pop_out(0.2, size), "ExitToMap": pop_out(0.2, size)}
+    # The showroom keeps its 480-point layout, centred on wider screens; the
+    # badge and the corner buttons follow the screen's edges.
+    showroom = node("Node", x=50, y=0, ptype="percent", size={"w": W, "h": H}, anchor=[0.5, 0],
+                    children=[truck_column, holder, missions, menu(items[:2])])
     root = full("PrePlayLayer", atlases() + [
         image("menu_back.png", 50, 50, ptype="percent"),
         badge(4, 62),
-        truck_column,
-        holder,
-        missions,
-        menu(items),
+        showroom,
+        menu(items[2:]),
     ])
     write("PrePlay.ccbi", [{"name": "Enter", "duration": 0.4, "autoPlay": True},
                            {"name": "Exit", "duration": 0.25},
