@@ -5,6 +5,7 @@
 #include "MainLayer.h"
 #include "MapLayer.h"
 #include "MenuTest.h"
+#include "RecordingHostChannel.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ScrollView.h"
@@ -43,6 +44,28 @@ TEST_F(MainMenuTest, TheLeaderboardExitComesBackToTheMainMenu) {
     settle();
     // Without a leaderboard screen in this build, the hand-over lands where its Back would.
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+}
+
+TEST_F(MainMenuTest, ThreeButtonsHandOverToTheHost) {
+    RecordingHostChannel host;
+    show(MainLayer::createLayer());
+    settle();
+    struct Case {
+        const char* button;
+        std::string argument;  // a text the host is handed
+    };
+    for (const Case& c : {Case{"moreGamesBtn", "String:more_games"},
+                          Case{"fbBtn", std::string("String:") + MainLayer::socialPageUrl()},
+                          Case{"videoBtn", "String:published/videos/test"}}) {
+        SCOPED_TRACE(c.button);
+        host.clear();
+        tapNamed(running(), c.button);
+        bool handed = false;
+        for (const auto& call : host.calls())
+            for (const std::string& arg : call.args) handed |= arg == c.argument;
+        EXPECT_TRUE(handed) << (host.calls().empty() ? "no call" : host.calls().back().method);
+        EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);  // the menu stays
+    }
 }
 
 class HelpTest : public MenuTest {
