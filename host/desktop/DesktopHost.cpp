@@ -135,7 +135,7 @@ bool DesktopHost::start() {
             return false;
         }
         // The headless demo drives itself; a player or a script has the controls otherwise.
-        if (headless_ && !script_) RunStart::holdForward();
+        demo_ = headless_ && !script_;
     }
     lastFrameStart_ = Clock::now();
     return true;
@@ -160,6 +160,7 @@ bool DesktopHost::runFrame() {
         exitCode_ = kScriptFailed;
         return false;
     }
+    if (demo_) RunStart::driveDemo();
     input_.beforeFrame();
     director.mainLoop(kFrameDt);
     ++framesDrawn_;

@@ -1,6 +1,8 @@
 // The ridgehaul program run headless, as end-to-end tests and benchmarks use it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "DesktopHost.h"
 #include "EngineTest.h"
 #include "RunCommand.h"
@@ -55,6 +57,39 @@ TEST_F(HostRunTest, AScreenshotCannotBeTakenHeadless) {
     CommandResult r = run({"--headless", "--frames", "3", "--screenshot", dir.file("out.png")});
     EXPECT_EQ(r.status, DesktopHost::kStartFailed);
     EXPECT_NE(r.err.find("no screenshot written"), std::string::npos) << r.err;
+}
+
+TEST_F(HostRunTest, TheHeadlessDemoRunDrivesToCheckpointsAndReportsTheRun) {
+    CommandResult r = run({"--headless", "--frames", "900", "--run", "1:1", "--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t at = r.out.find("ridgehaul: run: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    float miles = 0, seconds = 0;
+    int coins = -1, checkpoints = -1;
+    char ended[64] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "ridgehaul: run: %f miles, %d coins, %d checkpoints, %f s, ended: %63[^\n]",
+                          &miles, &coins, &checkpoints, &seconds, ended),
+              5)
+        << r.out;
+    // Fifteen seconds of frames: the shop closed, then forward held past the first fence.
+    EXPECT_GT(miles, 0.5f);
+    EXPECT_GE(checkpoints, 1);
+    EXPECT_GE(coins, 0);
+    EXPECT_GT(seconds, 10.0f);
+    EXPECT_STREQ(ended, "still driving");
+}
+
+TEST_F(HostRunTest, ARunOpensTheDrivingScreenForAScript) {
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.1\nexpect-scene PlayLayer\nwait 1\ntap playBtn\nwait 0.5\n"
+                                                      "hold accelBtn 2\nexpect-scene PlayLayer\n");
+    CommandResult r = run({"--headless", "--run", "2:3", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ridgehaul: run: "), std::string::npos) << r.out;
+    // The script's thumb drove the truck off once the shop was closed.
+    EXPECT_EQ(r.out.find("run: 0.00 miles"), std::string::npos) << r.out;
+    r = run({"--headless", "--frames", "3", "--run", "6:1"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--run wants LOCATION:TRUCK"), std::string::npos) << r.err;
 }
 
 TEST_F(HostRunTest, BadOptionsAreRefused) {
