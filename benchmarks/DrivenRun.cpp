@@ -14,7 +14,6 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/MenuItem.h"
 
 namespace {
 
@@ -24,11 +23,6 @@ std::string freshDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return {};
     return pattern + "/";
-}
-
-std::string handlerOf(const engine::Node* node) {
-    auto* item = dynamic_cast<const engine::MenuItem*>(node);
-    return item ? item->getHandlerName() : std::string();
 }
 
 // Every location and truck open, money for anything.
@@ -95,7 +89,7 @@ bool DrivenRun::start() {
         return false;
     }
     for (int i = 0; i < 60; ++i) frame();
-    engine::Node* accelerator = ScriptRunner::findTapTarget("accelBtn", handlerOf);
+    engine::Node* accelerator = ScriptRunner::findTapTarget("accelBtn");
     if (!accelerator || !driving()) {
         error_ = "the driving screen has no accelerator";
         return false;
@@ -110,7 +104,7 @@ bool DrivenRun::start() {
 }
 
 bool DrivenRun::tap(const std::string& name) {
-    engine::Node* node = ScriptRunner::findTapTarget(name, handlerOf);
+    engine::Node* node = ScriptRunner::findTapTarget(name);
     if (!node) return false;
     const engine::Vec2 point = centreOf(node);
     host_->input().touchBegan(point);

@@ -68,7 +68,7 @@ bool Player::waitUntil(const std::function<bool()>& done, float maxSeconds) {
     return done();
 }
 
-engine::Node* Player::find(const std::string& name) { return ScriptRunner::findTapTarget(name, handlerOf); }
+engine::Node* Player::find(const std::string& name) { return ScriptRunner::findTapTarget(name); }
 
 bool Player::press(const std::string& name) {
     engine::Node* node = find(name);
