@@ -15,6 +15,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/MenuItem.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
@@ -154,7 +155,7 @@ bool DesktopHost::runFrame() {
         exitCode_ = kScriptFailed;
         return false;
     }
-    if (demo_) RunStart::driveDemo();
+    if (demo_) driveDemo();
     input_.beforeFrame();
     director.mainLoop(kFrameDt);
     ++framesDrawn_;
@@ -189,6 +190,33 @@ bool DesktopHost::runFrame() {
     if (script_) return script_->state() == ScriptRunner::State::Running;
     if (headless_) return framesDrawn_ < kHeadlessFrames;
     return true;
+}
+
+// The demo plays as a person would: it leaves the pre-run shop without buying,
+// then keeps the forward pedal down and tilts against flips.
+void DesktopHost::driveDemo() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (demoHolding_) {
+        // And tips the phone against a flip, as a player does.
+        if (double x = 0; RunStart::tiltAgainstFlip(x)) input_.tilt(x);
+        return;
+    }
+    if (!scene || !scene->isRunning()) return;
+    engine::Node* start = ScriptRunner::findTapTarget(kStartHandler);
+    if (start && !demoStarted_) {
+        // Only a touch the button's menu gets presses it. While the shop comes
+        // in, its cover takes the touches, and the demo tries again next frame.
+        auto* item = dynamic_cast<engine::MenuItem*>(start);
+        engine::Vec2 point = ScriptRunner::centreOf(start);
+        input_.touchBegan(point);
+        demoStarted_ = item && item->isSelected();
+        input_.touchEnded(point);
+        return;
+    }
+    // Wait while the shop leaves, or for a while in case it is still coming in.
+    if (start || (!demoStarted_ && framesDrawn_ < kDemoShopWaitFrames)) return;
+    input_.pressKey(engine::KeyDispatcher::kForward);
+    demoHolding_ = true;
 }
 
 bool DesktopHost::captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -221,14 +221,13 @@ TEST_F(ScreensTest, ShopIsModalUntilItsEnteringTimelineEnds) {
     tap("accelBtn");  // the screen below hears nothing either
     EXPECT_FALSE(layer->isStarted());
     stepFrames(30);
+    audio().clearCalls();
     tap("doublerBuy");
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDoubler, 0), 1);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, 0), 450);
     EXPECT_EQ(textOf(shop()->getMember("doublerLabel")), "1");
-    const auto& calls = audio().calls();
-    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
-                           [](const std::string& c) { return c.find("metal-clang.mp3") != std::string::npos; }),
-              calls.end());
+    const std::vector<std::string>& sounds = audio().calls();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "playEffect metal-clang.mp3"), sounds.end());
     // Play closes the shop and the driving screen shows what was bought.
     tap("playBtn");
     stepFrames(30);
