@@ -1,7 +1,7 @@
 // ridgehaul-bench: what one game frame of a run costs next to its Box2D step.
 //
-// Truck 1 at location 1 is driven the way a player drives it (Play on the shop,
-// forward held, tilted against flips) for 3,000 frames. Each frame is
+// Truck 1 at location 1 is driven the way the headless demo drives it (Play on
+// the shop, forward held, tilted against flips) for 3,000 frames. Each frame is
 // timed whole (scheduler, drive loop, physics, actions and drawing with the
 // backend in use); the physics step of the same frame is read from Box2D's own
 // profile. One JSON line goes to stdout:
@@ -76,54 +76,6 @@ PlayLayer* runningPlayLayer() {
     return nullptr;
 }
 
-engine::Node* findNamed(engine::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->getName() == name && node->isVisibleInTree()) return node;
-    for (engine::Node* child : node->getChildren())
-        if (engine::Node* found = findNamed(child, name)) return found;
-    return nullptr;
-}
-
-// A finger on the centre of a node.
-void touchCentreOf(engine::Node* node, int id, bool down) {
-    const engine::Size size = node->getContentSize();
-    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    auto& touches = engine::Director::shared().getTouchDispatcher();
-    if (down)
-        touches.touchBegan(id, at);
-    else
-        touches.touchEnded(id, at);
-}
-
-// The player's thumbs, one frame at a time: Play on the shop (a tap while it is
-// still coming in is swallowed, so try again a second later), then forward held
-// down, and the phone tipped against a flip.
-class BenchDriver {
-public:
-    void step(PlayLayer* layer) {
-        if (!layer || !layer->isRunning()) return;
-        ++frame_;
-        engine::Scene* scene = engine::Director::shared().getRunningScene();
-        if (engine::Node* play = findNamed(scene, "playBtn")) {
-            if (frame_ % kTapInterval == 0) touchCentreOf(play, kTapTouch, true);
-            if (frame_ % kTapInterval == 1 && frame_ > 1) touchCentreOf(play, kTapTouch, false);
-            return;
-        }
-        if (!holding_) {
-            if (engine::Node* forward = layer->getMember("accelBtn")) touchCentreOf(forward, kThumbTouch, true);
-            holding_ = true;
-        }
-        if (double x = 0; RunStart::tiltAgainstFlip(x)) engine::Director::shared().getAccelerometer().deliver({x, 0, 0, 0});
-    }
-
-private:
-    static constexpr int kTapInterval = 60;
-    static constexpr int kTapTouch = 2;
-    static constexpr int kThumbTouch = 1;
-    long frame_ = 0;
-    bool holding_ = false;
-};
-
 // A scratch writable directory for the run's store and database, removed after.
 class ScratchDir {
 public:
@@ -180,7 +132,6 @@ int main(int argc, char** argv) {
     frameUs.reserve(static_cast<std::size_t>(bench.frames));
     physicsUs.reserve(static_cast<std::size_t>(bench.frames));
     long drawCalls = 0;
-    BenchDriver driver;
     using Clock = std::chrono::steady_clock;
     for (long frame = 0; frame < bench.frames; ++frame) {
         if (bench.gl) {
@@ -188,7 +139,7 @@ int main(int argc, char** argv) {
             while (SDL_PollEvent(&event)) {
             }
         }
-        driver.step(runningPlayLayer());
+        RunStart::driveDemo();
         const Clock::time_point start = Clock::now();
         director.mainLoop(dt);
         if (bench.gl) glFinish();

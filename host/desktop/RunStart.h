@@ -12,10 +12,12 @@ public:
     static bool parse(const std::string& spec, int& location, int& truck, std::string& error);
     // Builds the session and the driving screen and runs it; false when it fails.
     static bool begin(int location, int truck);
-    // The tilt a player gives the phone against a flip: past 30 degrees of nose
-    // up or down, a hard push the other way (x of an accelerometer sample). False
-    // while the truck is level enough, or when there is no run.
-    static bool tiltAgainstFlip(double& x);
+    // Presses and holds the forward button, as a player's thumb would.
+    static void holdForward();
+    // One frame of the headless demo, played the way a player plays: Play on
+    // the power-up shop once it takes touches, then forward held down, and the
+    // phone tipped against a flip when the nose rises or dips past 30 degrees.
+    static void driveDemo();
     // One line: distance, coins, checkpoints and how the run ended.
     static std::string report();
 };

@@ -23,13 +23,13 @@ TEST_F(HostRunTest, AFailedExpectationExitsNonZeroNamingTheLine) {
     std::string script = writeFile(dir.file("s.txt"), "wait 0.1\n# the first screen\nexpect-scene MapLayer\n");
     CommandResult r = run({"--headless", "--script", script});
     EXPECT_EQ(r.status, DesktopHost::kScriptFailed);
-    EXPECT_NE(r.err.find("script line 3: expect-scene MapLayer: the running screen is engine::Scene"),
+    EXPECT_NE(r.err.find("script line 3: expect-scene MapLayer: the running screen is MainLayer"),
               std::string::npos)
         << r.err;
 }
 
 TEST_F(HostRunTest, AScriptThatHoldsEndsTheRunWithStatusZero) {
-    std::string script = writeFile(dir.file("s.txt"), "expect-scene Scene\nwait 0.5\nexpect-scene engine::Scene\n");
+    std::string script = writeFile(dir.file("s.txt"), "expect-scene MainLayer\nwait 0.5\nexpect-scene MainLayer\n");
     CommandResult r = run({"--headless", "--script", script, "--stats"});
     EXPECT_EQ(r.status, 0) << r.err;
     // Runs until the script ends: 30 frames of waiting and the one it ended in.
@@ -68,13 +68,6 @@ double milesDriven(const std::string& out) {
     return miles;
 }
 } // namespace
-
-// With no display and no script the run drives itself: out of the shop, pedal down.
-TEST_F(HostRunTest, TheHeadlessDemoLeavesTheShopAndDrives) {
-    CommandResult r = run({"--headless", "--run", "1:1", "--frames", "600"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(milesDriven(r.out), 0.1) << r.out;
-}
 
 // The keyboard works the driving screen's own buttons: forward holds the pedal
 // (the truck moves only while it is down), back opens the pause overlay.

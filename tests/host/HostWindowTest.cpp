@@ -74,7 +74,7 @@ TEST_F(HostWindowTest, TheDrivingScreenFillsTheFrameWithItsArt) {
 
 TEST_F(HostWindowTest, ScriptScreenshotsAreWrittenWhenTheirLineRuns) {
     std::string script = writeFile(dir.file("s.txt"), "wait 0.1\nscreenshot " + dir.file("a.png") +
-                                                          "\nwait 0.1\nexpect-scene Scene\n");
+                                                          "\nwait 0.1\nexpect-scene MainLayer\n");
     CommandResult r = run({"--script", script, "--size", "480x320"});
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0;

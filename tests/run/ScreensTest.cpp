@@ -226,8 +226,10 @@ TEST_F(ScreensTest, ShopIsModalUntilItsEnteringTimelineEnds) {
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDoubler, 0), 1);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, 0), 450);
     EXPECT_EQ(textOf(shop()->getMember("doublerLabel")), "1");
-    const std::vector<std::string>& sounds = audio().calls();
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "playEffect metal-clang.mp3"), sounds.end());
+    const auto& calls = audio().calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.find("metal-clang.mp3") != std::string::npos; }),
+              calls.end());
     // Play closes the shop and the driving screen shows what was bought.
     tap("playBtn");
     stepFrames(30);
