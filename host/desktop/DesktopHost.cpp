@@ -97,11 +97,6 @@ bool DesktopHost::start() {
             return false;
         }
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
-        // "tap clickedPlay" finds the menu item by the handler its designer file names.
-        script_->setHandlerNameLookup([](const engine::Node* node) {
-            auto* item = dynamic_cast<const engine::MenuItem*>(node);
-            return item ? item->getHandlerName() : std::string();
-        });
     }
 
     auto& director = engine::Director::shared();
