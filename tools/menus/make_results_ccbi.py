@@ -11,20 +11,8 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(__file__))
-from make_menu_ccbi import (atlases, full, image, keys, label, layer, menu, node, overlay,  # noqa: E402
+from make_menu_ccbi import (atlases, button, full, image, keys, label, layer, menu, overlay,  # noqa: E402
                             pop_in, pop_out, sprite, write)
-
-
-def showroom():
-    # The location and truck pictures the code swaps in live in this sheet.
-    return node("Sprite", properties={"atlas": "showroom.json", "frame": "loc1_on"}, visible=False)
-
-
-def button(frame, handler, x, y, name=None, ptype="points", **kw):
-    # The art has one frame per button; the click animation is the feedback.
-    props = {"normal": {"frame": frame}, "selected": {"frame": frame},
-             "handler": {"name": handler, "target": "root"}}
-    return node("MenuItemImage", name=name, x=x, y=y, ptype=ptype, properties=props, **kw)
 
 
 def slide(timeline_from, timeline_to, duration, easing):
@@ -89,7 +77,7 @@ def game_over_scene():
     ]
     for b in buttons:
         b["timelines"] = {"Enter": pop_in(0.3, 0.2), "Exit": pop_out(0.25)}
-    root = full("GameOverLayer", atlases() + [showroom(),
+    root = full("GameOverLayer", atlases() + [
         image("menu_back.png", 50, 50, ptype="percent"),
         snapshot,
         stats,
@@ -117,10 +105,10 @@ def notice_scene(file_name, title, picture, scale, line):
         menu([button("btn_close", "clickedClose", 284, 184, name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], tag=1,
         timelines={"Enter": pop_in(0.4), "Exit": pop_out(0.3)})
-    backdrop = overlay([], opacity=150)
+    backdrop = overlay(opacity=150)
     backdrop["timelines"] = {"Enter": {"opacity": keys((0, 0), (0.3, 150))},
                              "Exit": {"opacity": keys((0, 150), (0.3, 0))}}
-    root = full("NoticeLayer", atlases() + [showroom(), backdrop, panel])
+    root = full("NoticeLayer", atlases() + [backdrop, panel])
     write(file_name, [{"name": "Enter", "duration": 0.4, "autoPlay": True, "next": "Show"},
                       {"name": "Show", "duration": 3.0, "next": "Exit"},
                       {"name": "Exit", "duration": 0.3}], root)
