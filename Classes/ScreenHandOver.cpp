@@ -14,8 +14,8 @@
 
 // Leaderboard (LeaderboardLayer), newsletter (NewsletterLayer), settings
 // (SettingsLayer) and the monster-truck offer (MonsterShareFBLayer) are not in
-// this build yet. Each is reached only through
-// this file, so adding one is a change here and nowhere else.
+// this build yet. Each is reached only through this file, so adding one is a
+// change here and nowhere else.
 
 engine::Layer* ScreenHandOver::leaderboard(const std::string& origin) {
     engine::log("ScreenHandOver: no leaderboard screen in this build (from %s)", origin.c_str());
@@ -61,10 +61,9 @@ void ScreenHandOver::installRunHandOvers() {
         if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
     });
     // A finished run goes to the results screen, which owns the session from there.
-    RunScreens::setResultsHandler(
-        [](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
-            GameOverLayer::show(state, snapshot, rect);
-        });
+    RunScreens::setResultsHandler([](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
+        GameOverLayer::show(state, snapshot, rect);
+    });
 }
 
 engine::Scene* ScreenHandOver::mainMenuScene() {
