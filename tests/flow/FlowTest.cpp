@@ -23,7 +23,7 @@ TEST(FlowTest, FromTheMainMenuThroughTheMapAndShowroomIntoARunAndBack) {
     CommandResult r = runRidgehaul({"--headless", "--script", path, "--seed", "7", "--data-dir", dir.file("data")},
                                    dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("caught by the police"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Run quit from the pause overlay"), std::string::npos) << r.err;
     // Every screen that was left went away.
     for (const char* gone : {"deleting main layer", "destroy map layer", "destroy preplaylayer"})
         EXPECT_NE(r.err.find(gone), std::string::npos) << gone;

@@ -59,6 +59,33 @@ TEST_F(HostRunTest, AScreenshotCannotBeTakenHeadless) {
     EXPECT_NE(r.err.find("no screenshot written"), std::string::npos) << r.err;
 }
 
+namespace {
+// The miles of the run report the program prints on exit, or -1.
+double milesDriven(const std::string& out) {
+    auto at = out.find("run: ");
+    double miles = -1;
+    if (at == std::string::npos || std::sscanf(out.c_str() + at, "run: %lf miles", &miles) != 1) return -1;
+    return miles;
+}
+} // namespace
+
+// The keyboard works the driving screen's own buttons: forward holds the pedal
+// (the truck moves only while it is down), back opens the pause overlay.
+TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
+    struct Case {
+        const char* keys;
+        bool drives;
+    } cases[] = {{"key forward down\nwait 2\nkey forward up\n", true}, {"wait 2\n", false}};
+    for (const Case& c : cases) {
+        std::string script = writeFile(dir.file("s.txt"), std::string("wait 0.5\ntap clickedPlay\nwait 1\n") + c.keys +
+                                                              "key back down\nkey back up\nwait 0.5\ntap clickedResume\n");
+        CommandResult r = run({"--headless", "--run", "1:1", "--script", script});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.drives) EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
+        else EXPECT_LT(milesDriven(r.out), 0.02) << r.out;
+    }
+}
+
 TEST_F(HostRunTest, TheHeadlessDemoRunDrivesToCheckpointsAndReportsTheRun) {
     CommandResult r = run({"--headless", "--frames", "900", "--run", "1:1", "--seed", "3"});
     ASSERT_EQ(r.status, 0) << r.err;

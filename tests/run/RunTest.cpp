@@ -126,6 +126,28 @@ protected:
     }
     int storedInt(const char* key) const { return engine::SettingsStore::shared().getIntegerForKey(key, 0); }
 
+    // The truck's spin a few frames after tilt samples (frame, x) arrive during a
+    // drive; each call is a fresh run from the same seed, so only the samples differ.
+    float spinAfterTilts(const std::vector<std::pair<int, double>>& samples) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::Random::shared().setSeed(7);
+        startRun();
+        press("accelBtn");
+        stepFrames(60);
+        auto& accelerometer = engine::Director::shared().getAccelerometer();
+        // A push is applied at the end of the frame that heard the sample and
+        // turns the body in the next physics step: read the spin right after it.
+        const int last = 7;
+        for (int frame = 0; frame <= last; ++frame) {
+            for (const auto& [at, x] : samples)
+                if (at == frame) accelerometer.deliver({x, 0, 0, 0});
+            stepFrames(1);
+        }
+        return layer->bodyOf(layer->getTruckBody())->GetAngularVelocity();
+    }
+
     GameState* state = nullptr;  // owned by the run until it hands it over
     PlayLayer* layer = nullptr;
     std::unique_ptr<GameState> finished;
@@ -268,37 +290,70 @@ TEST_F(RunTest, NitrousCarriesTheTruckForTwoSeconds) {
     release("nitrousBtn");
     EXPECT_TRUE(state->nitrousActive);
     EXPECT_EQ(storedInt(StoredSettings::kNitrous), 0);
+    EXPECT_TRUE(state->usedNitrous);
+    EXPECT_NE(soundCount("rocket.mp3"), 0);
     stepFrames(30);
+    // Ten points forward a frame on top of what the wheels do.
     EXPECT_GT(truckX(), x0 + 30 * 10 - 40);
+    // Lifting a finger while it burns changes nothing.
+    release("accelBtn", 3);
+    EXPECT_TRUE(state->accelerating);
+    EXPECT_NEAR(state->nitrousTime, 2.0f - 30.0f / 60, 1e-3);
     stepFrames(100);
     EXPECT_FALSE(state->nitrousActive);
     EXPECT_FALSE(state->accelerating);
+    EXPECT_FLOAT_EQ(state->nitrousTime, 0);
     // With none left, another press does nothing.
     press("nitrousBtn", 2);
     EXPECT_FALSE(state->nitrousActive);
 }
 
-TEST_F(RunTest, ZeroHealthEndsTheRunOnceAndBanksCoinsOnce) {
-    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+TEST_F(RunTest, GroundHitAtPointFourLeavesZeroAndTheNextFrameEndsTheRun) {
     engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 0.4f);
     startRun();
     EXPECT_FLOAT_EQ(state->health, 0.4f);
-    // A hard landing: the body leaves the ground and hits it again.
+    // A hard landing: the body left the ground and hits it again half a second later.
     layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, false);
     state->elapsed = 1;
     layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, true);
     EXPECT_FLOAT_EQ(state->health, 0);
+    EXPECT_FLOAT_EQ(engine::SettingsStore::shared().getFloatForKey(StoredSettings::kHealth, -1), 0);
     EXPECT_FALSE(state->gameOver);
     stepFrames(1);
     EXPECT_TRUE(state->gameOver);
     EXPECT_FALSE(layer->isFrameUpdateScheduled());
-    // Caught in the same moment: still banked once.
-    layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
-    layer->showGameOver();
-    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
-    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7);
+    EXPECT_FALSE(state->caughtByCop);
     stepFrames(70);
     EXPECT_EQ(resultsOpened, 1);
+}
+
+TEST_F(RunTest, CaughtAndWreckedInOneFrameBanksTheCoinsOnce) {
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+    engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 1.0f);
+    startRun();
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    const int earned = layer->getRunCoinCounter();
+    EXPECT_GT(earned, 0);
+    EXPECT_FLOAT_EQ(state->health, 0.5f);
+    // A hard landing takes the last half percent; before the frame that would
+    // end the run, the police car is on the truck: both in one frame.
+    layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, false);
+    state->elapsed += 1;
+    layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, true);
+    EXPECT_FLOAT_EQ(state->health, 0);
+    const float ratio = layer->pointsPerMeter();
+    layer->bodyOf(layer->getCopSprite())
+        ->SetTransform(layer->bodyOf(layer->getTruckBody())->GetPosition() - b2Vec2(20 / ratio, 0), 0);
+    stepFrames(1);
+    EXPECT_TRUE(state->gameOver);
+    EXPECT_TRUE(state->caughtByCop);
+    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
+    stepFrames(70);
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
 }
 
 TEST_F(RunTest, PoliceContactEndsTheRun) {
@@ -463,6 +518,27 @@ TEST_F(RunTest, SirenLightAndSoundFollowHowFarBehindThePoliceAre) {
     // The car in view sits on the ground just behind the truck.
     EXPECT_LT(layer->getCopSprite()->getPositionX(), truckX());
     EXPECT_NEAR(layer->getCopSprite()->getPositionY(), 100 + layer->getCopSprite()->getContentSize().height / 2, 2);
+}
+
+TEST_F(RunTest, TiltPushesOnlyPastATwentiethAndAtMostEvery70Milliseconds) {
+    const float none = spinAfterTilts({});
+    const float small = spinAfterTilts({{0, 0.15}});
+    const float half = spinAfterTilts({{0, 0.5}});
+    const float hard = spinAfterTilts({{0, 0.9}});
+    const float twice = spinAfterTilts({{0, 0.9}, {3, 0.9}});  // 0.05 s apart
+    const float later = spinAfterTilts({{0, 0.9}, {6, 0.9}});  // 0.1 s apart
+    // Only the later push is fresh at the reading; compare it with one push then.
+    const float lastOnly = spinAfterTilts({{6, 0.9}});
+    EXPECT_FLOAT_EQ(small, none);
+    EXPECT_FLOAT_EQ(hard, half);  // clamped to 0.5
+    EXPECT_FLOAT_EQ(twice, hard);  // the second came too soon
+    EXPECT_NE(later, hard);        // the second counted
+    const float backLast = spinAfterTilts({{6, -0.9}});
+    // Right after the push: a tilt to the right turns the nose down (clockwise),
+    // to the left up, by the same amount.
+    EXPECT_LT(lastOnly, none - 0.5f);
+    EXPECT_GT(backLast, none + 0.5f);
+    EXPECT_NEAR(lastOnly - none, -(backLast - none), 0.1f);
 }
 
 TEST_F(RunTest, PooledBarrelsVaryByOneOfFiveFactors) {

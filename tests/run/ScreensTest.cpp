@@ -221,6 +221,7 @@ TEST_F(ScreensTest, ShopIsModalUntilItsEnteringTimelineEnds) {
     tap("accelBtn");  // the screen below hears nothing either
     EXPECT_FALSE(layer->isStarted());
     stepFrames(30);
+    audio().clearCalls();
     tap("doublerBuy");
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDoubler, 0), 1);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, 0), 450);
