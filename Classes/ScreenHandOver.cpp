@@ -63,10 +63,9 @@ void ScreenHandOver::installRunHandOvers() {
         if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
     });
     // A finished run goes to the results screen, which owns the session from there.
-    RunScreens::setResultsHandler(
-        [](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
-            GameOverLayer::show(state, snapshot, rect);
-        });
+    RunScreens::setResultsHandler([](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
+        GameOverLayer::show(state, snapshot, rect);
+    });
 }
 
 engine::Scene* ScreenHandOver::mainMenuScene() {

@@ -20,12 +20,6 @@
 namespace {
 PlayLayer* g_layer = nullptr;
 std::unique_ptr<GameState> g_finished;
-
-// The host holds the session from the start, so the run usually hands back the
-// very state it already has: taking it again must not delete it.
-void keepSession(GameState* state) {
-    if (g_finished.get() != state) g_finished.reset(state);
-}
 std::string g_end = "still driving";
 std::string g_report;
 bool g_holding = false;
@@ -115,7 +109,7 @@ bool RunStart::begin(int location, int truck) {
     auto* scene = engine::Scene::create();
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
-    keepSession(state);  // the host keeps the session unless the run hands it on
+    g_finished.reset(state);  // the host keeps the session unless the run hands it on
     return true;
 }
 

@@ -32,7 +32,9 @@
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrame.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/Texture2D.h"
 
 namespace {
 
@@ -229,6 +231,41 @@ TEST_F(ResultsTest, ACompletedMissionWithAReplacementPaysADollarAndTheBonusAndRa
     auto* picture = dynamic_cast<engine::Sprite*>(shown[0]->getPicture());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName("select_truck8"));
+}
+
+TEST_F(ResultsTest, ShowsTheSnapshotAndTheLocationAndSoundsItsEntry) {
+    // The driving screen's snapshot: 300 x 200 points of the last frame.
+    engine::Texture2D* snapshot =
+        engine::Texture2D::createWithRgba(std::vector<std::uint8_t>(300 * 200 * 4, 200), 300, 200, true);
+    ASSERT_NE(snapshot, nullptr);
+    GameOverLayer* screen = GameOverLayer::createLayer();
+    ASSERT_NE(screen, nullptr);
+    GameState* state = finishedRun(4, 2, 0.3f, 0);
+    const std::size_t preloadsBefore = callsTo("preloadPlacement").size();
+    screen->setGameState(state, snapshot, engine::Rect(0, 0, 300, 200));
+    engine::SpriteFrame* shown = screen->getScreenshotSprite()->getSpriteFrame();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTexture(), snapshot);
+    EXPECT_FLOAT_EQ(shown->getRect().size.width, 300);
+    EXPECT_FLOAT_EQ(shown->getRect().size.height, 200);
+    EXPECT_EQ(screen->getLocationSprite()->getSpriteFrame(),
+              engine::SpriteFrameCache::shared().getSpriteFrameByName("loc4_on"));
+
+    audio().clearCalls();
+    auto* scene = engine::Scene::create();
+    scene->addChild(screen);
+    engine::Director::shared().runWithScene(scene);
+    stepFrames(1);
+    const auto& sounds = audio().calls();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "playEffect game-over.mp3"), sounds.end());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "setBackgroundMusicVolume 0.500000"), sounds.end());
+    auto preloads = callsTo("preloadPlacement");
+    ASSERT_EQ(preloads.size(), preloadsBefore + 1);
+    EXPECT_EQ(preloads.back().args, std::vector<std::string>{"String:pre_play"});
+    // A first run is a new record: the bell rings once the changes play.
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "playEffect dinner-bell.mp3"), 0);
+    stepFrames(40);
+    EXPECT_EQ(std::count(audio().calls().begin(), audio().calls().end(), "playEffect dinner-bell.mp3"), 1);
 }
 
 TEST_F(ResultsTest, RowsAreTestedInOrderEachWithItsOwnReplacement) {

@@ -11,20 +11,8 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(__file__))
-from make_menu_ccbi import (atlases, full, image, keys, label, layer, menu, node, overlay,  # noqa: E402
+from make_menu_ccbi import (atlases, button, full, image, keys, label, layer, menu, overlay,  # noqa: E402
                             pop_in, pop_out, sprite, write)
-
-
-def showroom():
-    # The location and truck pictures the code swaps in live in this sheet.
-    return node("Sprite", properties={"atlas": "showroom.json", "frame": "loc1_on"}, visible=False)
-
-
-def button(frame, handler, x, y, name=None, ptype="points", **kw):
-    # The art has one frame per button; the click animation is the feedback.
-    props = {"normal": {"frame": frame}, "selected": {"frame": frame},
-             "handler": {"name": handler, "target": "root"}}
-    return node("MenuItemImage", name=name, x=x, y=y, ptype=ptype, properties=props, **kw)
 
 
 def slide(timeline_from, timeline_to, duration, easing):
@@ -58,38 +46,41 @@ def game_over_scene():
         sprite("loc1_on", 34, 108, name="locationSprite", scale=0.5, depth=2),
     ], timelines={"Enter": slide([-220, 176], [12, 176], 0.4, "out"),
                   "Exit": slide([12, 176], [-220, 176], 0.3, "in")})
-    stats = layer("statsLayer", 212, 176, 256, 134, [
+    # Stats keep to the right edge, the rows stay centred, when the width stretches.
+    stats = layer("statsLayer", 268, 176, 256, 134, [
         sprite("panel_small", 128, 67, scale=[1.06, 0.94]),
         label(None, "GAME OVER", 128, 112, scale=0.7),
     ] + stat_row("icon_coin", "coins", "coinsLabel", 84)
       + stat_row("icon_distance", "miles", "distanceLabel", 60)
       + stat_row("icon_trophy", "best miles", "recordLabel", 36, icon_scale=0.7),
-        timelines={"Enter": slide([490, 176], [212, 176], 0.4, "out"),
-                   "Exit": slide([212, 176], [490, 176], 0.3, "in")})
-    rank = layer("rankLayer", 12, 132, 456, 40, [
+        ptype="fromBottomRight",
+        timelines={"Enter": slide([-10, 176], [268, 176], 0.4, "out"),
+                   "Exit": slide([268, 176], [-10, 176], 0.3, "in")})
+    rank = layer("rankLayer", 50, 41.25, 456, 40, [
         sprite("icon_rank", 20, 20),
         label("xpLabel", "1", 20, 19, scale=0.7),
         sprite("xpscale_back", 130, 20, name="xpSprite"),
         label("numachLabel", "0 of 0 missions complete", 336, 20, scale=0.5),
-    ], timelines={"Enter": {"opacity": keys((0, 0), (0.4, 255))}})
-    missions = layer("missionsLayer", 15, 42, 450, 92, [
+    ], ptype="percent", anchor=[0.5, 0], timelines={"Enter": {"opacity": keys((0, 0), (0.4, 255))}})
+    missions = layer("missionsLayer", 50, 13.125, 450, 92, [
         *mission_row(1, 78), *mission_row(2, 48), *mission_row(3, 18),
-    ], timelines={"Enter": slide([15, -110], [15, 42], 0.45, "out"),
-                  "Exit": slide([15, 42], [15, -110], 0.3, "in")})
+    ], ptype="percent", anchor=[0.5, 0],
+        timelines={"Enter": slide([50, -34.375], [50, 13.125], 0.45, "out"),
+                   "Exit": slide([50, 13.125], [50, -34.375], 0.3, "in")})
     # The dollars a run earns sit under the missions that earn them.
-    dollars = layer("dollarsLayer", 175, 4, 130, 36, [
+    dollars = layer("dollarsLayer", 50, 1.25, 130, 36, [
         sprite("hud_plate", 65, 18, scale=[1.3, 1.1]),
         sprite("icon_dollar", 20, 18),
         label("earnedDollarsLabel", "0", 46, 18, scale=0.7),
         label(None, "earned", 62, 17, align="left", anchor=[0, 0.5], scale=0.5),
-    ], timelines={"Enter": {"opacity": keys((0, 0), (0.4, 255))}})
+    ], ptype="percent", anchor=[0.5, 0], timelines={"Enter": {"opacity": keys((0, 0), (0.4, 255))}})
     buttons = [
         button("btn_quit", "clickedQuit", 66, 22, name="quitBtn", ptype="fromBottomLeft"),
         button("btn_play_again", "clickedPlayAgain", 84, 22, name="playAgainBtn", ptype="fromBottomRight"),
     ]
     for b in buttons:
         b["timelines"] = {"Enter": pop_in(0.3, 0.2), "Exit": pop_out(0.25)}
-    root = full("GameOverLayer", atlases() + [showroom(),
+    root = full("GameOverLayer", atlases() + [
         image("menu_back.png", 50, 50, ptype="percent"),
         snapshot,
         stats,
@@ -117,10 +108,10 @@ def notice_scene(file_name, title, picture, scale, line):
         menu([button("btn_close", "clickedClose", 284, 184, name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], tag=1,
         timelines={"Enter": pop_in(0.4), "Exit": pop_out(0.3)})
-    backdrop = overlay([], opacity=150)
+    backdrop = overlay(opacity=150)
     backdrop["timelines"] = {"Enter": {"opacity": keys((0, 0), (0.3, 150))},
                              "Exit": {"opacity": keys((0, 150), (0.3, 0))}}
-    root = full("NoticeLayer", atlases() + [showroom(), backdrop, panel])
+    root = full("NoticeLayer", atlases() + [backdrop, panel])
     write(file_name, [{"name": "Enter", "duration": 0.4, "autoPlay": True, "next": "Show"},
                       {"name": "Show", "duration": 3.0, "next": "Exit"},
                       {"name": "Exit", "duration": 0.3}], root)
