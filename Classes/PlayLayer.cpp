@@ -76,8 +76,9 @@ PlayLayer* PlayLayer::create() {
 }
 
 PlayLayer* PlayLayer::createLayer(Node* owner) {
-    PlayLayer* layer = PlayLayerHud::readDesignerFile(owner);
-    if (!layer) return nullptr;
+    if (PlayLayer* layer = PlayLayerHud::readDesignerFile(owner)) return layer;
+    // Without its layout the run is still drivable with plain buttons.
+    PlayLayer* layer = PlayLayerHud::makeBareLayout();
     layer->retain();
     layer->retainedByCreate_ = true;
     return layer;
@@ -107,6 +108,21 @@ bool PlayLayer::assignMember(const std::string& name, Node* node) {
 }
 
 Node* PlayLayer::getMember(const std::string& name) const { return PlayLayerHud::member(*this, name); }
+
+bool PlayLayer::bindMember(engine::Ref* target, const std::string& name, Node* node) {
+    if (target != static_cast<engine::Ref*>(this)) return false;
+    return PlayLayerHud::bind(*this, name, node);
+}
+
+engine::MenuHandler PlayLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    if (target != static_cast<engine::Ref*>(this)) return {};
+    if (name == "clickedPause") return [this](engine::Ref*) { onClickedPause(); };
+    if (name == "clickedQuit") return [this](engine::Ref*) { onClickedQuit(); };
+    if (name == "clickedResume") return [this](engine::Ref*) { onClickedResume(); };
+    return {};
+}
+
+void PlayLayer::timelineCompleted(const std::string& name) { completedAnimationSequenceNamed(name); }
 
 // ---------------------------------------------------------------------------
 // Pure rules
@@ -520,7 +536,7 @@ void PlayLayer::registerHandlers() {
 }
 
 void PlayLayer::onEnter() {
-    engine::Layer::onEnter();
+    ScreenLayer::onEnter();
     auto& director = engine::Director::shared();
     director.getAccelerometer().addDelegate(this);
     director.getTouchDispatcher().addStandardDelegate(this, 0);
@@ -537,7 +553,7 @@ void PlayLayer::onEnter() {
 
 void PlayLayer::onExit() {
     tearDown();
-    engine::Layer::onExit();
+    ScreenLayer::onExit();
     if (retainedByCreate_) {
         retainedByCreate_ = false;
         // Balances createLayer's retain; the scene still holds the screen until it goes.
@@ -1157,6 +1173,10 @@ void PlayLayer::completedAnimationSequenceNamed(const std::string& name) {
     if (name != "PauseExit" || !pauseOverlay_) return;
     PauseLayer* overlay = pauseOverlay_;
     pauseOverlay_ = nullptr;
+    // The overlay's own timeline manager is calling: keep the overlay alive
+    // until the frame is over.
+    overlay->retain();
+    overlay->autorelease();
     if (quitRequested_) {
         quitRequested_ = false;
         overlay->removeFromParent();

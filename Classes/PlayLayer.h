@@ -7,7 +7,7 @@
 #include "TerrainListener.h"
 #include "engine/input/Accelerometer.h"
 #include "engine/input/TouchDelegate.h"
-#include "engine/scene/Layer.h"
+#include "ScreenLayer.h"
 
 class b2Body;
 class b2WheelJoint;
@@ -31,7 +31,7 @@ class LevelLoader;
 // cost health on hard landings and end the run when the police car arrives.
 class PlayLayerHud;
 
-class PlayLayer : public engine::Layer,
+class PlayLayer : public ScreenLayer,
                   public TerrainListener,
                   public engine::StandardTouchDelegate,
                   public engine::AccelerometerDelegate {
@@ -112,7 +112,11 @@ public:
     void completedAnimationSequenceNamed(const std::string& name);
 
     // The designer file's member binding; true for the names this screen knows.
+    // assignMember takes any node; bindMember (the reader's path) checks its kind.
     bool assignMember(const std::string& name, engine::Node* node);
+    bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    engine::MenuHandler bindMenuSelector(engine::Ref* target, const std::string& name) override;
+    void timelineCompleted(const std::string& name) override;
 
     // Pure rules of a run, shared with tools and tests.
     static double healthFactor(float health);
@@ -164,6 +168,7 @@ public:
 
 protected:
     friend class PlayLayerHud;
+    friend class ScreenLayerLoader<PlayLayer>;
     PlayLayer();
 
 private:

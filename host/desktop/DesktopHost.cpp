@@ -96,12 +96,8 @@ bool DesktopHost::start() {
             exitCode_ = kBadScript;
             return false;
         }
+        // "tap clickedPlay" finds the menu item by the handler its designer file names (ScriptRunner).
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
-        // "tap clickedPlay" finds the menu item by the handler its designer file names.
-        script_->setHandlerNameLookup([](const engine::Node* node) {
-            auto* item = dynamic_cast<const engine::MenuItem*>(node);
-            return item ? item->getHandlerName() : std::string();
-        });
     }
 
     auto& director = engine::Director::shared();
@@ -135,7 +131,7 @@ bool DesktopHost::start() {
             return false;
         }
         // The headless demo drives itself; a player or a script has the controls otherwise.
-        if (headless_ && !script_) RunStart::holdForward();
+        demo_ = headless_ && !script_;
     }
     lastFrameStart_ = Clock::now();
     return true;
@@ -160,6 +156,7 @@ bool DesktopHost::runFrame() {
         exitCode_ = kScriptFailed;
         return false;
     }
+    if (demo_) driveDemo();
     input_.beforeFrame();
     director.mainLoop(kFrameDt);
     ++framesDrawn_;
@@ -194,6 +191,28 @@ bool DesktopHost::runFrame() {
     if (script_) return script_->state() == ScriptRunner::State::Running;
     if (headless_) return framesDrawn_ < kHeadlessFrames;
     return true;
+}
+
+// The demo plays as a person would: it leaves the pre-run shop without buying,
+// then keeps the forward pedal down.
+void DesktopHost::driveDemo() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (demoHolding_ || !scene || !scene->isRunning()) return;
+    engine::Node* start = ScriptRunner::findTapTarget(kStartHandler);
+    if (start && !demoStarted_) {
+        // Only a touch the button's menu gets presses it. While the shop comes
+        // in, its cover takes the touches, and the demo tries again next frame.
+        auto* item = dynamic_cast<engine::MenuItem*>(start);
+        engine::Vec2 point = ScriptRunner::centreOf(start);
+        input_.touchBegan(point);
+        demoStarted_ = item && item->isSelected();
+        input_.touchEnded(point);
+        return;
+    }
+    // Wait while the shop leaves, or for a while in case it is still coming in.
+    if (start || (!demoStarted_ && framesDrawn_ < kDemoShopWaitFrames)) return;
+    input_.pressKey(engine::KeyDispatcher::kForward);
+    demoHolding_ = true;
 }
 
 bool DesktopHost::captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -53,15 +53,6 @@ bool RunStart::begin(int location, int truck) {
     return true;
 }
 
-void RunStart::holdForward() {
-    if (!g_layer) return;
-    if (engine::Node* button = g_layer->getMember("accelBtn")) {
-        const engine::Size size = button->getContentSize();
-        engine::Director::shared().getTouchDispatcher().touchBegan(
-            1, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
-    }
-}
-
 std::string RunStart::report() {
     GameState* state = g_layer && g_layer->getGameState() ? g_layer->getGameState() : g_finished.get();
     if (!state) return "no run";

@@ -12,8 +12,6 @@ public:
     static bool parse(const std::string& spec, int& location, int& truck, std::string& error);
     // Builds the session and the driving screen and runs it; false when it fails.
     static bool begin(int location, int truck);
-    // Presses and holds the forward button, as a player's thumb would.
-    static void holdForward();
     // One line: distance, coins, checkpoints and how the run ended.
     static std::string report();
 };

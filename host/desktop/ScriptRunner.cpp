@@ -14,6 +14,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/LabelTTF.h"
+#include "engine/ui/MenuItem.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ engine::Node* search(engine::Node* node, const std::function<bool(const engine::
     return nullptr;
 }
 
-engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+// The first visible node of the running scene with this name, or null.
+engine::Node* findNamed(const std::string& name) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return nullptr;
+    return search(scene, [&](const engine::Node* n) { return n->getName() == name; });
 }
 
 std::optional<std::string> labelText(const engine::Node* node) {
@@ -44,6 +47,11 @@ std::optional<std::string> labelText(const engine::Node* node) {
 }
 
 } // namespace
+
+engine::Vec2 ScriptRunner::centreOf(const engine::Node* node) {
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
 
 ScriptRunner::ScriptRunner(Script script, Target& target, float dt)
     : script_(std::move(script)), target_(target), dt_(dt > 0 ? dt : 1.0f / 60) {}
@@ -56,13 +64,15 @@ int ScriptRunner::currentLine() const {
     return script_.commands()[next_ - 1].line;
 }
 
-engine::Node* ScriptRunner::findTapTarget(const std::string& name, const HandlerNameLookup& lookup) {
+engine::Node* ScriptRunner::findTapTarget(const std::string& name) {
     engine::Scene* scene = engine::Director::shared().getRunningScene();
     if (!scene) return nullptr;
     if (engine::Node* node = search(scene, [&](const engine::Node* n) { return n->getName() == name; }))
         return node;
-    if (!lookup) return nullptr;
-    return search(scene, [&](const engine::Node* n) { return lookup(n) == name; });
+    return search(scene, [&](const engine::Node* n) {
+        auto* item = dynamic_cast<const engine::MenuItem*>(n);
+        return item && item->getHandlerName() == name;
+    });
 }
 
 std::string ScriptRunner::runningScreenClass() {
@@ -113,7 +123,7 @@ bool ScriptRunner::run(const Script::Command& c) {
     case Kind::HoldPoint: {
         engine::Vec2 point(c.x, c.y);
         if (c.kind == Kind::TapName || c.kind == Kind::HoldName) {
-            engine::Node* node = findTapTarget(c.name, handlerName_);
+            engine::Node* node = findTapTarget(c.name);
             if (!node) return fail(c, "no visible node or menu item named " + c.name + " in the running scene");
             point = centreOf(node);
         }
@@ -134,7 +144,7 @@ bool ScriptRunner::run(const Script::Command& c) {
         if (!engine::EditBox::insertText(c.words)) return fail(c, "no edit box has the keyboard focus");
         return true;
     case Kind::ExpectText: {
-        engine::Node* node = findTapTarget(c.name, nullptr);
+        engine::Node* node = findNamed(c.name);
         if (!node) return fail(c, "no visible node named " + c.name + " in the running scene");
         std::optional<std::string> shown = labelText(node);
         if (!shown) return fail(c, c.name + " is not a label");

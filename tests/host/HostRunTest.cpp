@@ -1,6 +1,8 @@
 // The ridgehaul program run headless, as end-to-end tests and benchmarks use it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "DesktopHost.h"
 #include "EngineTest.h"
 #include "RunCommand.h"
@@ -55,6 +57,40 @@ TEST_F(HostRunTest, AScreenshotCannotBeTakenHeadless) {
     CommandResult r = run({"--headless", "--frames", "3", "--screenshot", dir.file("out.png")});
     EXPECT_EQ(r.status, DesktopHost::kStartFailed);
     EXPECT_NE(r.err.find("no screenshot written"), std::string::npos) << r.err;
+}
+
+namespace {
+// The miles of the run report the program prints on exit, or -1.
+double milesDriven(const std::string& out) {
+    auto at = out.find("run: ");
+    double miles = -1;
+    if (at == std::string::npos || std::sscanf(out.c_str() + at, "run: %lf miles", &miles) != 1) return -1;
+    return miles;
+}
+} // namespace
+
+// With no display and no script the run drives itself: out of the shop, pedal down.
+TEST_F(HostRunTest, TheHeadlessDemoLeavesTheShopAndDrives) {
+    CommandResult r = run({"--headless", "--run", "1:1", "--frames", "600"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(milesDriven(r.out), 0.1) << r.out;
+}
+
+// The keyboard works the driving screen's own buttons: forward holds the pedal
+// (the truck moves only while it is down), back opens the pause overlay.
+TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
+    struct Case {
+        const char* keys;
+        bool drives;
+    } cases[] = {{"key forward down\nwait 2\nkey forward up\n", true}, {"wait 2\n", false}};
+    for (const Case& c : cases) {
+        std::string script = writeFile(dir.file("s.txt"), std::string("wait 0.5\ntap clickedPlay\nwait 1\n") + c.keys +
+                                                              "key back down\nkey back up\nwait 0.5\ntap clickedResume\n");
+        CommandResult r = run({"--headless", "--run", "1:1", "--script", script});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.drives) EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
+        else EXPECT_LT(milesDriven(r.out), 0.02) << r.out;
+    }
 }
 
 TEST_F(HostRunTest, BadOptionsAreRefused) {
