@@ -34,9 +34,9 @@ TEST(FlowWindowTest, FromTheMainMenuThroughTheMapAndShowroomIntoARunAndBack) {
                                     "--seed", "7", "--data-dir", dir.file("data")},
                                    dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("caught by the police"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Run quit from the pause overlay"), std::string::npos) << r.err;
 
-    const char* names[] = {"main", "help", "map", "preplay", "preplay-truck7", "run", "back-on-map"};
+    const char* names[] = {"main", "help", "map", "preplay", "preplay-truck7", "shop", "run", "pause", "back-on-map"};
     std::vector<Shot> shots;
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -49,7 +49,7 @@ TEST(FlowWindowTest, FromTheMainMenuThroughTheMapAndShowroomIntoARunAndBack) {
         shots.push_back(std::move(shot));
     }
     // Every step shows something new: the help over the menu, each screen, the
-    // next truck in the showroom.
+    // next truck in the showroom, the shop and the pause overlay over the run.
     for (std::size_t i = 1; i + 1 < shots.size(); ++i)
         EXPECT_GT(changedShare(shots[i - 1], shots[i]), 0.02) << names[i - 1] << " -> " << names[i];
     // Back on the map it is the map again.
