@@ -198,6 +198,7 @@ void LeaderboardLayer::timelineCompleted(const std::string& name) {
                                   ? static_cast<engine::Layer*>(MapLayer::createLayer(nullptr))
                                   : static_cast<engine::Layer*>(MainLayer::createLayer(nullptr));
         if (next) ScreenHandOver::replaceScene(next);
+        else engine::log("LeaderboardLayer: the screen to go back to could not be built");
         // Kept alive to the end of the frame: the timeline that called us belongs to this page.
         retain();
         removeFromParent();

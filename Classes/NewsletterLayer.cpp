@@ -105,7 +105,11 @@ void NewsletterLayer::clickedClose(engine::Ref*) {
 void NewsletterLayer::timelineCompleted(const std::string& name) {
     if (name == "ExitToPrePlay") {
         PrePlayLayer* prePlay = PrePlayLayer::createLayer(nullptr);
-        if (!prePlay) return;
+        if (!prePlay) {
+            // The subscription is kept; the map opens the location from now on.
+            engine::log("NewsletterLayer: the pre-play screen could not be built");
+            return;
+        }
         auto* state = new GameState();
         state->location = kNewsletterLocation;
         prePlay->setGameState(state);
@@ -115,6 +119,7 @@ void NewsletterLayer::timelineCompleted(const std::string& name) {
                                   ? static_cast<engine::Layer*>(MapLayer::createLayer(nullptr))
                                   : static_cast<engine::Layer*>(MainLayer::createLayer(nullptr));
         if (next) ScreenHandOver::replaceScene(next);
+        else engine::log("NewsletterLayer: the screen to go back to could not be built");
         // Kept alive to the end of the frame: the timeline that called us belongs to this page.
         retain();
         removeFromParent();

@@ -32,14 +32,12 @@ engine::Node* search(engine::Node* node, const std::function<bool(const engine::
     return nullptr;
 }
 
-} // namespace
-
-engine::Vec2 ScriptRunner::centreOf(const engine::Node* node) {
-    const engine::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+// The first visible node of the running scene with this name, or null.
+engine::Node* findNamed(const std::string& name) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return nullptr;
+    return search(scene, [&](const engine::Node* n) { return n->getName() == name; });
 }
-
-namespace {
 
 std::optional<std::string> labelText(const engine::Node* node) {
     if (auto* bm = dynamic_cast<const engine::LabelBMFont*>(node)) return bm->getString();
@@ -49,6 +47,11 @@ std::optional<std::string> labelText(const engine::Node* node) {
 }
 
 } // namespace
+
+engine::Vec2 ScriptRunner::centreOf(const engine::Node* node) {
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
 
 ScriptRunner::ScriptRunner(Script script, Target& target, float dt)
     : script_(std::move(script)), target_(target), dt_(dt > 0 ? dt : 1.0f / 60) {}
@@ -141,7 +144,7 @@ bool ScriptRunner::run(const Script::Command& c) {
         if (!engine::EditBox::insertText(c.words)) return fail(c, "no edit box has the keyboard focus");
         return true;
     case Kind::ExpectText: {
-        engine::Node* node = findTapTarget(c.name);
+        engine::Node* node = findNamed(c.name);
         if (!node) return fail(c, "no visible node named " + c.name + " in the running scene");
         std::optional<std::string> shown = labelText(node);
         if (!shown) return fail(c, c.name + " is not a label");

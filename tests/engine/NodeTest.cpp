@@ -3,7 +3,6 @@
 #include "EngineTest.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -133,21 +132,6 @@ TEST_F(NodeTest, OpacityCascadesAndVisibilityIsInherited) {
     parent->setVisible(false);
     EXPECT_TRUE(child->isVisible());
     EXPECT_FALSE(child->isVisibleInTree());
-}
-
-TEST_F(NodeTest, AColourLayersOpacityStaysWithItsFill) {
-    // A dimming backdrop over the screen: the panel on it is drawn solid, and a
-    // fading ancestor above the backdrop still fades both.
-    Node* fading = Node::create();
-    engine::LayerColor* backdrop = engine::LayerColor::create(engine::Color4B{0, 0, 0, 170});
-    Node* panel = Node::create();
-    fading->addChild(backdrop);
-    backdrop->addChild(panel);
-    EXPECT_EQ(backdrop->getDisplayedOpacity(), 170);
-    EXPECT_EQ(panel->getDisplayedOpacity(), 255);
-    fading->setOpacity(128);
-    EXPECT_EQ(backdrop->getDisplayedOpacity(), 85);
-    EXPECT_EQ(panel->getDisplayedOpacity(), 128);
 }
 
 TEST_F(NodeTest, AutoreleasedObjectsDieAtTheEndOfTheFrame) {

@@ -56,6 +56,10 @@ TEST_F(PlayerFlowsTest, APlayerSignsUpPlaysARunAndFindsTheScore) {
 
     CommandResult second = play(replaced(replaced(fixture("find-score.txt"), "@NAME@", name), "@SCORE@", score));
     ASSERT_EQ(second.status, 0) << second.err;
+    // Unlinked and joined again: signed up, with the board's score for the new user.
+    store = saved();
+    EXPECT_EQ(store.getStringForKey("scoreoid_username", ""), name);
+    EXPECT_EQ(store.getIntegerForKey("scoreoid_score", -1), store.getIntegerForKey("xp", 0));
 }
 
 TEST_F(PlayerFlowsTest, SubscribingToTheNewsletterOpensTheFifthLocation) {

@@ -91,9 +91,11 @@ def full(cls, children):
     return node(cls, base="Layer", size={"w": 100, "h": 100, "type": "percent"}, children=children)
 
 
-def overlay(children, opacity=170):
+def overlay(opacity=170):
+    # The dimmer that swallows every touch. The panel is its sibling, drawn above
+    # it: a colour layer's opacity would carry into its children.
     return node("OverlayLayer", base="LayerColor", size={"w": 100, "h": 100, "type": "percent"},
-                color=[0, 0, 0], opacity=opacity, children=children)
+                color=[0, 0, 0], opacity=opacity)
 
 
 def keys(*pairs, easing=None):
@@ -218,7 +220,7 @@ def settings_scene():
             button("clickedClose", 284, 212, frame="btn_close", name="closeBtn"),
         ]),
     ], ptype="percent", anchor=[0.5, 0.5], timelines={"SettingsEnter": pop_in(0.3), "SettingsExit": pop_out(0.25)})
-    root = full("SettingsLayer", atlases("menus.json", "panels.json") + [overlay([panel])])
+    root = full("SettingsLayer", atlases("menus.json", "panels.json") + [overlay(), panel])
     write("SettingsLayer.ccbi", [{"name": "SettingsEnter", "duration": 0.3, "autoPlay": True},
                                  {"name": "SettingsExit", "duration": 0.25}], root)
 
@@ -258,7 +260,7 @@ def monster_share_scene():
         menu([button("clickedShare", 150, 30, frame="btn_share", name="shareFBBtn"),
               button("clickedClose", 284, 212, frame="btn_close", name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], timelines={"ShareEnter": pop_in(0.3), "ShareExit": pop_out(0.25)})
-    root = full("MonsterShareFBLayer", atlases("menus.json", "panels.json", "showroom.json") + [overlay([panel])])
+    root = full("MonsterShareFBLayer", atlases("menus.json", "panels.json", "showroom.json") + [overlay(), panel])
     write("MonsterShareFBLayer.ccbi", [{"name": "ShareEnter", "duration": 0.3, "autoPlay": True},
                                        {"name": "ShareExit", "duration": 0.25}], root)
 

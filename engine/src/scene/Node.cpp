@@ -56,8 +56,7 @@ void Node::setRotation(float degrees) { rotation_ = degrees; }
 
 std::uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
-    for (const Node* p = parent_; p; p = p->parent_)
-        if (p->passesOpacityToChildren()) value = value * p->opacity_ / 255;
+    for (const Node* p = parent_; p; p = p->parent_) value = value * p->opacity_ / 255;
     return static_cast<std::uint8_t>(value);
 }
 

@@ -48,8 +48,6 @@ public:
     virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     std::uint8_t getOpacity() const { return opacity_; }
     std::uint8_t getDisplayedOpacity() const;
-    // Whether this node's opacity multiplies into its children's.
-    virtual bool passesOpacityToChildren() const { return true; }
     virtual void setColor(const Color3B& color) { color_ = color; }
     const Color3B& getColor() const { return color_; }
     void setVisible(bool visible) { visible_ = visible; }
