@@ -233,11 +233,16 @@ TEST_F(HostInWindowTest, TheEndOfARunIsSnapshotAtThreeHundredByTwoHundred) {
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(host.runFrame());
     PlayLayer* layer = runningPlayLayer();
     ASSERT_NE(layer, nullptr);
+    // The results screen replaces the driving screen; keep it to look at.
+    layer->retain();
     layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
     EXPECT_EQ(layer->getSnapshot(), nullptr);
     for (int frame = 0; frame < 70; ++frame) ASSERT_TRUE(host.runFrame());
     engine::Texture2D* snapshot = layer->getSnapshot();
-    ASSERT_NE(snapshot, nullptr);
-    EXPECT_EQ(snapshot->getContentSize(), engine::Size(300, 200));
+    EXPECT_NE(snapshot, nullptr);
+    if (snapshot) {
+        EXPECT_EQ(snapshot->getContentSize(), engine::Size(300, 200));
+    }
+    layer->release();
     EXPECT_EQ(host.finish(), 0);
 }
