@@ -15,7 +15,6 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/MenuItem.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
