@@ -17,15 +17,15 @@
 namespace {
 PlayLayer* g_layer = nullptr;
 std::unique_ptr<GameState> g_finished;
+std::string g_end = "still driving";
+bool g_holding = false;
+long g_demoFrame = 0;
 
 // The host holds the session from the start, so the run usually hands back the
 // very state it already has: taking it again must not delete it.
 void keepSession(GameState* state) {
     if (g_finished.get() != state) g_finished.reset(state);
 }
-std::string g_end = "still driving";
-bool g_holding = false;
-long g_demoFrame = 0;
 
 constexpr float kFlipAngle = 0.52f;  // radians, about 30 degrees
 // Frames between taps on the shop's Play: a tap while it is still entering is
