@@ -53,6 +53,9 @@ std::unique_ptr<SDLMixerAudioBackend> SDLMixerAudioBackend::tryOpen(std::string&
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // The mixer marks a paused channel with the tick count, so a pause in the
+    // first millisecond after start-up would not stick.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     return std::unique_ptr<SDLMixerAudioBackend>(new SDLMixerAudioBackend());
 }
 
