@@ -1,5 +1,7 @@
 #include "Terrain.h"
 
+#include <algorithm>
+
 #include <box2d/box2d.h>
 
 #include <cerrno>
@@ -25,6 +27,7 @@ constexpr int kFlatTemplateWidth = 500;
 // A chunk length to fall back on when the file never gave one; without it every
 // chunk would be just the 100-point gap and a fence.
 constexpr int kFallbackLevelLength = 2000;
+constexpr int kLongestLevelLength = 1000000;
 // Texture sizes assumed while a texture is missing, so texture coordinates stay finite.
 constexpr int kFallbackEarthWidth = 256;
 constexpr int kFallbackTopHeight = 32;
@@ -257,9 +260,15 @@ void Terrain::loadLevel(int n) {
     auto length = document_.FindMember("levelLength");
     if (length != document_.MemberEnd() && length->value.IsObject()) {
         auto entry = length->value.FindMember(key.c_str());
-        if (entry != length->value.MemberEnd() && entry->value.IsNumber())
-            levelLength_ = entry->value.IsInt() ? entry->value.GetInt()
-                                                : static_cast<int>(entry->value.GetDouble());
+        if (entry != length->value.MemberEnd() && entry->value.IsNumber()) {
+            // The shipped chunks are a few thousand points long; a length past the
+            // longest sound one (a damaged file) would lay hills without end.
+            const double wanted = entry->value.GetDouble();
+            levelLength_ = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(kLongestLevelLength)));
+            if (wanted > kLongestLevelLength)
+                engine::log("Terrain: level chunk %s is %g points long; laying %d", key.c_str(), wanted,
+                            kLongestLevelLength);
+        }
     }
 }
 

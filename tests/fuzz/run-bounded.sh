@@ -17,7 +17,7 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(Terrain MissionList Designer Level SpriteSheet Settings Atlas BMFont)
+    targets=(Terrain MissionList Designer Level SpriteSheet Settings Atlas BMFont Image Leaderboard Script)
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
