@@ -25,14 +25,15 @@ using engine::SettingsStore;
 // Makes the disk full for a flush of `path`; undone when the returned guard goes.
 struct FullDisk {
     const char* name;
+    bool needsDevFull;
     std::function<std::shared_ptr<void>(const std::string& path)> fill;
 };
 
 const FullDisk kFullDisks[] = {
-    {"file size limit",
+    {"file size limit", false,
      [](const std::string&) { return std::make_shared<FileSizeLimit>(16); }},
     // The temporary file the flush writes is the full device: every write is ENOSPC.
-    {"no space left on device",
+    {"no space left on device", true,
      [](const std::string& path) -> std::shared_ptr<void> {
          fs::create_symlink("/dev/full", path + ".tmp");
          return std::shared_ptr<void>(nullptr, [](void*) {});
@@ -55,7 +56,7 @@ void PrintTo(const FullDisk& f, std::ostream* out) { *out << f.name; }
 class SettingsFullDiskTest : public EngineTest, public ::testing::WithParamInterface<FullDisk> {};
 
 TEST_P(SettingsFullDiskTest, AFailedFlushKeepsTheLastFileAndTheNewValues) {
-    ASSERT_TRUE(fs::exists("/dev/full"));
+    if (GetParam().needsDevFull && !fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
     const std::string path = dataDir.file("progress.json");
     SettingsStore store;
     store.open(path);
