@@ -1,9 +1,8 @@
 #include "Terrain.h"
 
-#include <algorithm>
-
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

@@ -22,7 +22,7 @@ void Scoreoid::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock
 
 void Scoreoid::createUser(const std::string& userId, const std::string& username, int score) {
     HostChannel::current().ask(HostMethods::kCreateUser,
-                                {HostArg::text(userId), HostArg::text(username), HostArg::integer(score)});
+                               {HostArg::text(userId), HostArg::text(username), HostArg::integer(score)});
 }
 
 void Scoreoid::deleteUser(const std::optional<std::string>& userId, const std::string& username) {
@@ -36,8 +36,8 @@ void Scoreoid::loadUserRank(const std::string& username) {
 void Scoreoid::submitScore(const std::string& userId, const std::string& username, int gained, int total,
                            bool first) {
     HostChannel::current().ask(HostMethods::kSubmitScore,
-                                {HostArg::text(userId), HostArg::text(username), HostArg::integer(gained),
-                                 HostArg::integer(total), HostArg::boolean(first)});
+                               {HostArg::text(userId), HostArg::text(username), HostArg::integer(gained),
+                                HostArg::integer(total), HostArg::boolean(first)});
 }
 
 void Scoreoid::loadLeaderboard() { HostChannel::current().ask(HostMethods::kLoadLeaderboard, {}); }

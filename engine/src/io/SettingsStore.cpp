@@ -53,9 +53,9 @@ int toInt(const std::string& key, bool negative) {
     return nearest;
 }
 
-// Numbers with a fraction or exponent are floats. One beyond a float's range has no float
-// form (the cast would be undefined and the next flush would write it as 0), so it
-// keeps the nearest float instead of throwing the whole file away.
+// Numbers with a fraction or exponent are floats. One beyond a float's range has
+// no float form (the cast would be undefined, and the next flush would write it
+// as 0), so it keeps the nearest float instead of throwing the whole file away.
 float toFloat(const std::string& key, double value) {
     constexpr double kLargest = std::numeric_limits<float>::max();
     if (value > kLargest || value < -kLargest) {
