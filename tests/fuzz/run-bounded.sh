@@ -16,13 +16,14 @@ shift || true
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-    targets=(Terrain MissionList Designer Level SpriteSheet Settings Atlas BMFont Image Leaderboard Script)
-fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRIDGEHAUL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzzers
+if [ ${#targets[@]} -eq 0 ]; then
+    # Every target tests/fuzz/CMakeLists.txt lists, as built.
+    for program in "$build"/tests/fuzz/fuzz_*; do targets+=("${program##*/fuzz_}"); done
+fi
 
 mkdir -p "$build/artifacts"
 failed=()

@@ -386,6 +386,7 @@ TEST_F(TerrainTest, BadTemplatesAreSkippedNotLooped) {
 // allowed, with a line; it neither overflows nor lays hills without end.
 TEST_F(TerrainTest, AnEndlessChunkIsCutShort) {
     for (const char* length : {"4e15", "2147483648", "1e300"}) {
+        if (terrain) terrain->release();
         engine::LogCapture logs;
         make(writeFile("t.json", std::string(R"({"coords":{"start":[["0,100","500,100"]],"1":[["0,100","300000,100"]]},)") +
                                      R"("levelLength":{"1":)" + length + "}}"));
