@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SettingsFullDiskTest, ::testing::ValuesIn(kFull
 class DatabaseFaultsTest : public DBTest {
 protected:
     void TearDown() override {
-        DBUtil::setBusyTimeLimit(std::chrono::milliseconds(2000));
+        DBUtil::setBusyTimeLimit(busyTimeLimit_);
         DBTest::TearDown();
     }
     // A first start, then a record the player set.
@@ -125,6 +125,9 @@ protected:
         DBUtil::purge();
         return DBUtil::sharedInstance();
     }
+
+private:
+    const std::chrono::milliseconds busyTimeLimit_ = DBUtil::busyTimeLimit();
 };
 
 TEST_F(DatabaseFaultsTest, AFullDiskOnWriteFailsTheWriteAndKeepsTheRecord) {
@@ -239,7 +242,6 @@ TEST_P(DamagedDatabaseTest, IsKeptAsideAndReplacedByTheShippedOne) {
     writeFile(workingDbPath(), damaged);
 
     engine::LogCapture log;
-    DBUtil::initDbFilePath();
     DBUtil* db = DBUtil::sharedInstance();
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(log.contains("the progress database " + workingDbPath() + " is damaged")) << GetParam().name;
