@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "DesignLayout.h"
+#include "ScreenHandOver.h"
 #include "StoredSettings.h"
 #include "bridges/PlayhavenX.h"
 #include "engine/analytics/Analytics.h"
@@ -38,7 +39,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 60);
     director.setDepthTest(false);
 
-    engine::Scene* scene = firstScene_ ? firstScene_() : engine::Scene::create();
+    engine::Scene* scene = firstScene_ ? firstScene_() : ScreenHandOver::mainMenuScene();
 
     auto& audio = engine::AudioEngine::shared();
     for (const char* effect : kSoundEffects) audio.preloadEffect(effect);

@@ -17,7 +17,7 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 
-    // Builds the first scene; by default an empty scene.
+    // Builds the first scene; by default the main menu.
     void setFirstSceneFactory(std::function<engine::Scene*()> factory) { firstScene_ = std::move(factory); }
 
     static const char* analyticsApplicationKey();

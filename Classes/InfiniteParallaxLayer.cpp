@@ -46,6 +46,15 @@ bool InfiniteParallaxLayer::assignMember(const std::string& name, engine::Node* 
     return true;
 }
 
+bool InfiniteParallaxLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    if (target != static_cast<engine::Ref*>(this)) return false;
+    return assignMember(name, node);
+}
+
+void InfiniteParallaxLayer::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
+    if (node == this) onNodeLoaded();
+}
+
 void InfiniteParallaxLayer::onNodeLoaded() {
     if (scrollNode_) return;
     scrollNode_ = engine::ParallaxScrollNode::create();

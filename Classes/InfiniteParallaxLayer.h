@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "engine/designer/DesignerBinding.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ class ParallaxScrollNode;
 // middle, near) that scroll endlessly at 1 %, 2.5 % and 7 % of the truck's
 // movement. Built from "Location<n>Background.ccbi", whose nine sprites the
 // layer takes out of the designer's tree and hands to a parallax scroll node.
-class InfiniteParallaxLayer : public engine::Layer {
+class InfiniteParallaxLayer : public engine::Layer, public engine::MemberBinder, public engine::NodeLoadedListener {
 public:
     static constexpr const char* kMemberNames[9] = {"backLayer",  "back2Layer",  "back3Layer",
                                                     "frontLayer", "front2Layer", "front3Layer",
@@ -25,6 +26,9 @@ public:
     bool assignMember(const std::string& name, engine::Node* node);
     // The designer file has finished this layer: build the bands.
     void onNodeLoaded();
+    // The designer reader's callbacks (the file's root is this layer).
+    bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
     // The truck moved; the driving screen passes (-dx, 0) and the frame time.
     void updateWithVelocity(const engine::Vec2& velocity, float dt);
 
@@ -32,6 +36,7 @@ public:
     engine::Node* getMember(const std::string& name) const;
 
 protected:
+    friend class InfiniteParallaxLayerLoader;
     InfiniteParallaxLayer();
 
 private:

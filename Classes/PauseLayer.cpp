@@ -2,10 +2,28 @@
 
 #include <cstdio>
 
+#include "Achievement.h"
 #include "GameState.h"
+#include "OverlayLayerLoader.h"
+#include "PauseLayerLoader.h"
 #include "PlayLayer.h"
 #include "PlayLayerHud.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/Sprite.h"
+
+namespace {
+
+struct MemberKind {
+    const char* name;
+    bool label;  // else a sprite
+};
+constexpr MemberKind kMembers[] = {{"locSprite", false}, {"coinsLabel", true}, {"distanceLabel", true},
+                                   {"numachLabel", true}, {"star1", false},    {"star2", false},
+                                   {"star3", false},      {"ach1Label", true}, {"ach2Label", true},
+                                   {"ach3Label", true}};
+
+} // namespace
 
 PauseLayer::PauseLayer() = default;
 
@@ -14,22 +32,31 @@ PauseLayer::~PauseLayer() {
         if (member.second) member.second->release();
 }
 
-PauseLayer* PauseLayer::createLayer(PlayLayer* owner, PlayLayer* delegate) {
-    auto* layer = new PauseLayer();
-    layer->autorelease();
+PauseLayer* PauseLayer::createLayer(PlayLayer* owner, engine::TimelineDelegate* delegate) {
+    PauseLayer* layer = ScreenLayer::createFromFile<PauseLayer>(
+        "Pause.ccbi", owner, {{"PauseLayer", PauseLayerLoader::loader()}, {"OverlayLayer", OverlayLayerLoader::loader()}});
+    if (!layer) {
+        engine::log("PauseLayer: \"Pause.ccbi\" could not be read; the run is not paused");
+        return nullptr;
+    }
     layer->owner_ = owner;
-    layer->delegate_ = delegate;
-    layer->retain();
-    layer->retainedByCreate_ = true;
+    // The driving screen answers this overlay's timelines, not the overlay itself.
+    if (layer->animationManager) layer->animationManager->setDelegate(delegate);
     return layer;
 }
 
-bool PauseLayer::assignMember(const std::string& name, engine::Node* node) {
-    static const char* const kNames[] = {"locSprite", "coinsLabel", "distanceLabel", "numachLabel", "star1",
-                                         "star2",     "star3",      "ach1Label",     "ach2Label",   "ach3Label"};
-    bool known = false;
-    for (const char* known_name : kNames) known = known || name == known_name;
-    if (!known) return false;
+bool PauseLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    if (target != static_cast<engine::Ref*>(this)) return false;
+    const MemberKind* kind = nullptr;
+    for (const MemberKind& k : kMembers)
+        if (name == k.name) kind = &k;
+    if (!kind) return false;
+    const bool fits = kind->label ? dynamic_cast<engine::LabelBMFont*>(node) != nullptr
+                                  : dynamic_cast<engine::Sprite*>(node) != nullptr;
+    if (node && !fits) {
+        engine::log("%s function:%s line:%d (member %s has the wrong kind)", __FILE__, __func__, __LINE__, kind->name);
+        node = nullptr;
+    }
     if (node) node->retain();
     for (auto& member : members_) {
         if (member.first != name) continue;
@@ -41,6 +68,13 @@ bool PauseLayer::assignMember(const std::string& name, engine::Node* node) {
     return true;
 }
 
+engine::MenuHandler PauseLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    if (target != static_cast<engine::Ref*>(this)) return {};
+    if (name == "clickedResume") return [this](engine::Ref*) { onClickedResume(); };
+    if (name == "clickedQuit") return [this](engine::Ref*) { onClickedQuit(); };
+    return {};
+}
+
 engine::Node* PauseLayer::getMember(const std::string& name) const {
     for (const auto& member : members_)
         if (member.first == name) return member.second;
@@ -49,11 +83,29 @@ engine::Node* PauseLayer::getMember(const std::string& name) const {
 
 void PauseLayer::setGameState(GameState* state) {
     if (!state) return;
+    if (auto* loc = dynamic_cast<engine::Sprite*>(getMember("locSprite"))) {
+        const std::string frame = "loc" + std::to_string(state->location) + "_on";
+        if (!loc->setSpriteFrame(frame)) engine::log("PauseLayer: no sprite frame %s", frame.c_str());
+    }
     PlayLayerHud::setText(getMember("coinsLabel"), PlayLayerHud::withCommas(state->runCoins));
     PlayLayerHud::setText(getMember("distanceLabel"), PlayLayerHud::withCommas(static_cast<int>(state->distance)));
+    for (int i = 1; i <= 3; ++i) {
+        for (const std::string& name : {"star" + std::to_string(i), "ach" + std::to_string(i) + "Label"})
+            if (engine::Node* node = getMember(name)) node->setVisible(false);
+    }
     char line[64];
     std::snprintf(line, sizeof line, "%i of %i missions complete", state->missionsComplete, state->missionsTotal);
     PlayLayerHud::setText(getMember("numachLabel"), line);
+    for (std::size_t i = 0; i < state->missions.size() && i < 3; ++i) {
+        const Achievement* mission = state->missions[i];
+        if (!mission) continue;
+        const std::string n = std::to_string(i + 1);
+        if (engine::Node* star = getMember("star" + n)) star->setVisible(true);
+        if (engine::Node* label = getMember("ach" + n + "Label")) {
+            label->setVisible(true);
+            PlayLayerHud::setText(label, mission->getFormattedName());
+        }
+    }
 }
 
 void PauseLayer::onClickedResume() {
@@ -65,24 +117,27 @@ void PauseLayer::onClickedQuit() {
 }
 
 void PauseLayer::runExit() {
-    // Without timelines the exit completes at once.
-    if (delegate_) delegate_->completedAnimationSequenceNamed("PauseExit");
+    if (!animationManager || !animationManager->run("PauseExit")) {
+        // No exit timeline to wait for: it is over at once.
+        if (animationManager && animationManager->getDelegate())
+            animationManager->getDelegate()->timelineCompleted("PauseExit");
+        else if (owner_) owner_->completedAnimationSequenceNamed("PauseExit");
+    }
 }
-
-void PauseLayer::addTouches(const std::vector<engine::Node*>&) {}
-void PauseLayer::removeTouches(const std::vector<engine::Node*>&) {}
 
 void PauseLayer::onEnter() {
     engine::Director::shared().getTouchDispatcher().addTargetedDelegate(this, kTouchPriority, true);
-    engine::Layer::onEnter();
+    inDispatch_ = true;
+    ScreenLayer::onEnter();
 }
 
 void PauseLayer::onExit() {
-    engine::Director::shared().getTouchDispatcher().removeDelegate(this);
-    removeTouches(getChildren());
-    engine::Layer::onExit();
-    if (retainedByCreate_) {
-        retainedByCreate_ = false;
-        release();
+    if (inDispatch_) {
+        engine::Director::shared().getTouchDispatcher().removeDelegate(this);
+        inDispatch_ = false;
     }
+    removeTouches(getChildren());
+    // The delegate is the driving screen's; forget it before the base forgets the manager.
+    if (animationManager) animationManager->setDelegate(nullptr);
+    ScreenLayer::onExit();
 }

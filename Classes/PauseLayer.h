@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "ScreenLayer.h"
 #include "engine/input/TouchDelegate.h"
-#include "engine/scene/Layer.h"
 
 class GameState;
 class PlayLayer;
@@ -11,22 +11,23 @@ class PlayLayer;
 // The overlay of a paused run: where the run stands (location, coins, miles,
 // missions) with Resume and Quit. Its timelines report to the driving screen,
 // which decides what their ends mean.
-class PauseLayer : public engine::Layer, public engine::TargetedTouchDelegate {
+class PauseLayer : public ScreenLayer, public engine::TargetedTouchDelegate {
 public:
     static constexpr int kTouchPriority = -129;
 
-    // Built from "Pause.ccbi" with the driving screen as owner and timeline delegate.
-    static PauseLayer* createLayer(PlayLayer* owner, PlayLayer* delegate);
+    // Built from "Pause.ccbi" with the driving screen as the file's owner; the
+    // overlay's timeline manager reports to `delegate`. Null when the file is bad.
+    static PauseLayer* createLayer(PlayLayer* owner, engine::TimelineDelegate* delegate);
     ~PauseLayer() override;
 
     void setGameState(GameState* state);
     void onClickedResume();
     void onClickedQuit();
+    // Runs "PauseExit".
     void runExit();
-    void addTouches(const std::vector<engine::Node*>& children);
-    void removeTouches(const std::vector<engine::Node*>& children);
 
-    bool assignMember(const std::string& name, engine::Node* node);
+    bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    engine::MenuHandler bindMenuSelector(engine::Ref* target, const std::string& name) override;
     engine::Node* getMember(const std::string& name) const;
 
     void onEnter() override;
@@ -34,11 +35,11 @@ public:
     bool onTouchBegan(engine::Touch*) override { return true; }
 
 protected:
+    friend class ScreenLayerLoader<PauseLayer>;
     PauseLayer();
 
 private:
     PlayLayer* owner_ = nullptr;
-    PlayLayer* delegate_ = nullptr;
     std::vector<std::pair<std::string, engine::Node*>> members_;
-    bool retainedByCreate_ = false;
+    bool inDispatch_ = false;
 };

@@ -48,6 +48,8 @@ constexpr float kDamage = 0.5f;
 constexpr float kDamageInterval = 0.5f;
 constexpr float kNitrousSeconds = 2.0f;
 constexpr float kCopSpeedUp = 1.1f;
+constexpr float kIdleTorquePerMass = 2.0f;
+constexpr float kStandardGravity = 9.81f;
 constexpr int kDoublerPulseTag = 0x0D0B;
 
 constexpr uint16 kTruckCategory = 0x0016, kTruckMask = 0x0005;
@@ -76,8 +78,9 @@ PlayLayer* PlayLayer::create() {
 }
 
 PlayLayer* PlayLayer::createLayer(Node* owner) {
-    PlayLayer* layer = PlayLayerHud::readDesignerFile(owner);
-    if (!layer) return nullptr;
+    if (PlayLayer* layer = PlayLayerHud::readDesignerFile(owner)) return layer;
+    // Without its layout the run is still drivable with plain buttons.
+    PlayLayer* layer = PlayLayerHud::makeBareLayout();
     layer->retain();
     layer->retainedByCreate_ = true;
     return layer;
@@ -107,6 +110,21 @@ bool PlayLayer::assignMember(const std::string& name, Node* node) {
 }
 
 Node* PlayLayer::getMember(const std::string& name) const { return PlayLayerHud::member(*this, name); }
+
+bool PlayLayer::bindMember(engine::Ref* target, const std::string& name, Node* node) {
+    if (target != static_cast<engine::Ref*>(this)) return false;
+    return PlayLayerHud::bind(*this, name, node);
+}
+
+engine::MenuHandler PlayLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    if (target != static_cast<engine::Ref*>(this)) return {};
+    if (name == "clickedPause") return [this](engine::Ref*) { onClickedPause(); };
+    if (name == "clickedQuit") return [this](engine::Ref*) { onClickedQuit(); };
+    if (name == "clickedResume") return [this](engine::Ref*) { onClickedResume(); };
+    return {};
+}
+
+void PlayLayer::timelineCompleted(const std::string& name) { completedAnimationSequenceNamed(name); }
 
 // ---------------------------------------------------------------------------
 // Pure rules
@@ -247,6 +265,10 @@ float PlayLayer::truckMass() const {
     for (Node* part : {truckBody_, frontWheel_, rearWheel_})
         if (b2Body* body = bodyOf(part)) mass += body->GetMass();
     return mass;
+}
+
+float PlayLayer::gravityScale() const {
+    return world_ ? std::abs(world_->GetGravity().y) / kStandardGravity : 1.0f;
 }
 
 float PlayLayer::windowWidth() const { return engine::Director::shared().getWinSize().width; }
@@ -520,7 +542,7 @@ void PlayLayer::registerHandlers() {
 }
 
 void PlayLayer::onEnter() {
-    engine::Layer::onEnter();
+    ScreenLayer::onEnter();
     auto& director = engine::Director::shared();
     director.getAccelerometer().addDelegate(this);
     director.getTouchDispatcher().addStandardDelegate(this, 0);
@@ -537,7 +559,7 @@ void PlayLayer::onEnter() {
 
 void PlayLayer::onExit() {
     tearDown();
-    engine::Layer::onExit();
+    ScreenLayer::onExit();
     if (retainedByCreate_) {
         retainedByCreate_ = false;
         // Balances createLayer's retain; the scene still holds the screen until it goes.
@@ -559,13 +581,20 @@ void PlayLayer::tearDown() {
         *effect = nullptr;
     }
     activeNitrousSmoke_ = nullptr;
+    if (sirenLight_) {
+        sirenLight_->release();
+        sirenLight_ = nullptr;
+    }
     lostCargo_.clear();
     pendingCargo_.clear();
     cargoPool_.clear();
     fencePool_.clear();
     crashedFence_ = nullptr;
     gameState_ = nullptr;
-    ghostTruck_ = nullptr;
+    if (ghostTruck_) {
+        ghostTruck_->release();  // held since the designer file bound it
+        ghostTruck_ = nullptr;
+    }
     ghostSmoke_ = nullptr;
     healthBar_ = nullptr;
     unscheduleFrames();
@@ -736,7 +765,11 @@ void PlayLayer::moveCamera(float dx, float dt) {
             if (state->direction == 1 && state->cameraLead < m) state->cameraLead += m / 10;
             if (state->direction == -1 && state->cameraLead > -m) state->cameraLead -= m / 10;
         } else {
-            if (b2Body* body = bodyOf(truckBody_)) body->ApplyTorque(-2.0f * truckMass(), true);
+            // Tips the nose down while coasting. The push is sized for the
+            // standard gravity; under a weaker pull the same push stands the
+            // truck on its bumper at the start line, so it shrinks with gravity.
+            if (b2Body* body = bodyOf(truckBody_))
+                body->ApplyTorque(-kIdleTorquePerMass * truckMass() * gravityScale(), true);
             if (state->direction == 1 && state->cameraLead > 0)
                 state->cameraLead = std::max(0.0f, state->cameraLead - m / 10);
             if (state->direction == -1 && state->cameraLead < 0)
@@ -913,9 +946,10 @@ void PlayLayer::updateCopPosition(float dx) {
     const float truckY = truckBody_ ? truckBody_->getPositionY() : 0;
     if (state->copX > truckX) state->copX = truckX;
     if (!started_) return;
+    // The light's three looks: near, just out of view, far (dark, scale kept).
     auto sirenLook = [&](float scale, bool on) {
         if (!sirenLight_) return;
-        sirenLight_->setScale(scale);
+        if (on) sirenLight_->setScale(scale);
         sirenLight_->setOpacity(on ? 255 : 0);
         if (auto* light = levelkit::LevelSprite::fromNode(sirenLight_)) {
             if (on)
@@ -953,8 +987,7 @@ void PlayLayer::updateCopPosition(float dx) {
         if (sirenSoundId_ == 0) sirenSoundId_ = audio.playEffect("siren.mp3", true);
     } else {
         state->copX += state->copSpeed;
-        sirenLook(1.0f, false);
-        if (sirenLight_) sirenLight_->setScale(sirenLight_->getScale());
+        sirenLook(0, false);
         stopLoop(sirenSoundId_);
     }
 }
@@ -1031,8 +1064,7 @@ void PlayLayer::updateCheatButtons() {
         setText(good.label, std::to_string(count));
         const std::uint8_t opacity = count > 0 ? 255 : 50;
         if (good.label) good.label->setOpacity(opacity);
-        // A pulsing doubler keeps its pulse; the pulse owns its opacity.
-        if (good.button && !(good.button == doublerBtn_ && coinMultiplier_ == 2)) good.button->setOpacity(opacity);
+        if (good.button) good.button->setOpacity(opacity);
     }
 }
 
@@ -1156,6 +1188,10 @@ void PlayLayer::completedAnimationSequenceNamed(const std::string& name) {
     if (name != "PauseExit" || !pauseOverlay_) return;
     PauseLayer* overlay = pauseOverlay_;
     pauseOverlay_ = nullptr;
+    // The overlay's own timeline manager is calling: keep the overlay alive
+    // until the frame is over.
+    overlay->retain();
+    overlay->autorelease();
     if (quitRequested_) {
         quitRequested_ = false;
         overlay->removeFromParent();

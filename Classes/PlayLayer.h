@@ -7,7 +7,7 @@
 #include "TerrainListener.h"
 #include "engine/input/Accelerometer.h"
 #include "engine/input/TouchDelegate.h"
-#include "engine/scene/Layer.h"
+#include "ScreenLayer.h"
 
 class b2Body;
 class b2WheelJoint;
@@ -31,7 +31,7 @@ class LevelLoader;
 // cost health on hard landings and end the run when the police car arrives.
 class PlayLayerHud;
 
-class PlayLayer : public engine::Layer,
+class PlayLayer : public ScreenLayer,
                   public TerrainListener,
                   public engine::StandardTouchDelegate,
                   public engine::AccelerometerDelegate {
@@ -112,7 +112,11 @@ public:
     void completedAnimationSequenceNamed(const std::string& name);
 
     // The designer file's member binding; true for the names this screen knows.
+    // assignMember takes any node; bindMember (the reader's path) checks its kind.
     bool assignMember(const std::string& name, engine::Node* node);
+    bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    engine::MenuHandler bindMenuSelector(engine::Ref* target, const std::string& name) override;
+    void timelineCompleted(const std::string& name) override;
 
     // Pure rules of a run, shared with tools and tests.
     static double healthFactor(float health);
@@ -133,6 +137,7 @@ public:
     engine::Node* getCopSprite() const { return copSprite_; }
     engine::Node* getSirenLight() const { return sirenLight_; }
     engine::Node* getGhost() const { return ghostTruck_; }
+    engine::Node* getGhostSmoke() const { return ghostSmoke_; }
     engine::Node* getRecordFlag() const { return recordFlag_; }
     engine::Node* getMember(const std::string& name) const;
     PauseLayer* getPauseOverlay() const { return pauseOverlay_; }
@@ -164,6 +169,7 @@ public:
 
 protected:
     friend class PlayLayerHud;
+    friend class ScreenLayerLoader<PlayLayer>;
     PlayLayer();
 
 private:
@@ -186,6 +192,8 @@ private:
     void moveCamera(float dx, float dt);
     bool wheelTouchesGround(engine::Node* wheel) const;
     float truckMass() const;
+    // The world's pull as a share of the standard 9.81.
+    float gravityScale() const;
     float windowWidth() const;
     float windowHeight() const;
     void startLoop(unsigned& id, const char* sound);

@@ -15,6 +15,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/MenuItem.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
@@ -96,6 +97,11 @@ bool DesktopHost::start() {
             return false;
         }
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
+        // "tap clickedPlay" finds the menu item by the handler its designer file names.
+        script_->setHandlerNameLookup([](const engine::Node* node) {
+            auto* item = dynamic_cast<const engine::MenuItem*>(node);
+            return item ? item->getHandlerName() : std::string();
+        });
     }
 
     auto& director = engine::Director::shared();
@@ -129,7 +135,7 @@ bool DesktopHost::start() {
             return false;
         }
         // The headless demo drives itself; a player or a script has the controls otherwise.
-        if (headless_ && !script_) RunStart::holdForward();
+        demo_ = headless_ && !script_;
     }
     lastFrameStart_ = Clock::now();
     return true;
@@ -154,6 +160,7 @@ bool DesktopHost::runFrame() {
         exitCode_ = kScriptFailed;
         return false;
     }
+    if (demo_) RunStart::driveDemo();
     input_.beforeFrame();
     director.mainLoop(kFrameDt);
     ++framesDrawn_;

@@ -72,6 +72,7 @@ private:
     HostInput input_;
     bool headless_;
     bool started_ = false;
+    bool demo_ = false;  // a headless --run without a script plays itself
     std::unique_ptr<DesktopWindow> window_;
     std::unique_ptr<engine::GLRenderBackend> glBackend_;
     std::unique_ptr<engine::NullRenderBackend> nullBackend_;

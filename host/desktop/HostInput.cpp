@@ -2,6 +2,7 @@
 
 #include "engine/input/KeyDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/EditBox.h"
 
 using engine::KeyDispatcher;
 
@@ -41,6 +42,7 @@ void HostInput::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_HIDDEN: goToBackground(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: comeToForeground(); break;
+        case SDL_WINDOWEVENT_LEAVE: bindings_.setPointer(std::nullopt); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (callbacks_.resized) callbacks_.resized(event.window.data1, event.window.data2);
             break;
@@ -52,10 +54,15 @@ void HostInput::handle(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN:
-        if (!event.key.repeat && !background_) {
+        if (background_) break;
+        if (typeIntoEditBox(event.key.keysym.sym)) break;
+        if (!event.key.repeat) {
             std::string name = keyName(event.key.keysym.sym);
             if (!name.empty()) pressKey(name);
         }
+        break;
+    case SDL_TEXTINPUT:
+        if (!background_) engine::EditBox::insertText(event.text.text);
         break;
     case SDL_KEYUP: {
         std::string name = keyName(event.key.keysym.sym);
@@ -66,9 +73,12 @@ void HostInput::handle(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT && !background_)
             touchBegan(mouseToPoint(event.button.x, event.button.y));
         break;
-    case SDL_MOUSEMOTION:
-        if (touching_) touchMoved(mouseToPoint(event.motion.x, event.motion.y));
+    case SDL_MOUSEMOTION: {
+        engine::Vec2 point = mouseToPoint(event.motion.x, event.motion.y);
+        bindings_.setPointer(point);
+        if (touching_) touchMoved(point);
         break;
+    }
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && touching_)
             touchEnded(mouseToPoint(event.button.x, event.button.y));
@@ -77,8 +87,21 @@ void HostInput::handle(const SDL_Event& event) {
     }
 }
 
+bool HostInput::typeIntoEditBox(SDL_Keycode key) {
+    if (!engine::EditBox::getFocused()) return false;
+    switch (key) {
+    case SDLK_BACKSPACE: engine::EditBox::deleteBackward(); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: engine::EditBox::returnKey(); break;
+    case SDLK_ESCAPE: engine::EditBox::getFocused()->detachWithIME(); break;
+    default: break;  // the text itself comes as text input
+    }
+    return true;
+}
+
 void HostInput::pressKey(const std::string& name) {
-    if (held_[name]++ == 0) engine::Director::shared().getKeyDispatcher().keyDown(name);
+    if (held_[name]++ != 0) return;
+    if (!engine::Director::shared().getKeyDispatcher().keyDown(name)) bindings_.press(name);
 }
 
 void HostInput::releaseKey(const std::string& name) {
@@ -87,6 +110,7 @@ void HostInput::releaseKey(const std::string& name) {
     if (--it->second > 0) return;
     held_.erase(it);
     engine::Director::shared().getKeyDispatcher().keyUp(name);
+    bindings_.release(name);
 }
 
 void HostInput::touchBegan(engine::Vec2 point) {
@@ -138,6 +162,7 @@ void HostInput::goToBackground() {
         held_.erase(held_.begin());
         engine::Director::shared().getKeyDispatcher().keyUp(name);
     }
+    bindings_.cancelAll();
     if (touching_) {
         touching_ = false;
         engine::Director::shared().getTouchDispatcher().touchCancelled(kMouseTouchId, lastTouch_);

@@ -5,12 +5,16 @@
 #include <map>
 #include <string>
 
+#include "KeyBindings.h"
 #include "engine/core/Geometry.h"
 
 // Turns what the window system reports into what the game understands: the mouse
 // becomes one finger, keys become named keys (and held tilt keys a stream of
 // accelerometer samples), focus and minimising become the application's trips to
-// the background and back. Scripts drive the same named-key and touch paths.
+// the background and back. A named key no screen takes acts through the key
+// bindings, as a finger on the button it stands for. While an edit box has the
+// focus the keyboard types into it instead. Scripts drive the same named-key
+// and touch paths.
 class HostInput {
 public:
     struct Callbacks {
@@ -50,15 +54,19 @@ public:
     // Once per frame, before the frame: held tilt keys send their sample.
     void beforeFrame();
     bool inBackground() const { return background_; }
+    const KeyBindings& bindings() const { return bindings_; }
     bool quitRequested() const { return quit_; }
 
 private:
     void goToBackground();
     void comeToForeground();
     engine::Vec2 mouseToPoint(int x, int y) const;
+    // Keys for the focused edit box; true when it took the key.
+    bool typeIntoEditBox(SDL_Keycode key);
 
     Callbacks callbacks_;
     std::map<std::string, int> held_;  // name -> physical keys holding it
+    KeyBindings bindings_;
     bool touching_ = false;
     engine::Vec2 lastTouch_;
     bool background_ = false;

@@ -14,6 +14,10 @@ public:
     static bool begin(int location, int truck);
     // Presses and holds the forward button, as a player's thumb would.
     static void holdForward();
+    // One frame of the headless demo, played the way a player plays: Play on
+    // the power-up shop once it takes touches, then forward held down, and the
+    // phone tipped against a flip when the nose rises or dips past 30 degrees.
+    static void driveDemo();
     // One line: distance, coins, checkpoints and how the run ended.
     static std::string report();
 };

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/MenuItem.h"
 
 namespace {
 
@@ -27,12 +28,12 @@ engine::Node* search(engine::Node* node, const std::function<bool(const engine::
     return nullptr;
 }
 
-engine::Vec2 centreOf(const engine::Node* node) {
+} // namespace
+
+engine::Vec2 ScriptRunner::centreOf(const engine::Node* node) {
     const engine::Size& size = node->getContentSize();
     return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
 }
-
-} // namespace
 
 ScriptRunner::ScriptRunner(Script script, Target& target, float dt)
     : script_(std::move(script)), target_(target), dt_(dt > 0 ? dt : 1.0f / 60) {}
@@ -45,13 +46,15 @@ int ScriptRunner::currentLine() const {
     return script_.commands()[next_ - 1].line;
 }
 
-engine::Node* ScriptRunner::findTapTarget(const std::string& name, const HandlerNameLookup& lookup) {
+engine::Node* ScriptRunner::findTapTarget(const std::string& name) {
     engine::Scene* scene = engine::Director::shared().getRunningScene();
     if (!scene) return nullptr;
     if (engine::Node* node = search(scene, [&](const engine::Node* n) { return n->getName() == name; }))
         return node;
-    if (!lookup) return nullptr;
-    return search(scene, [&](const engine::Node* n) { return lookup(n) == name; });
+    return search(scene, [&](const engine::Node* n) {
+        auto* item = dynamic_cast<const engine::MenuItem*>(n);
+        return item && item->getHandlerName() == name;
+    });
 }
 
 std::string ScriptRunner::runningScreenClass() {
@@ -102,7 +105,7 @@ bool ScriptRunner::run(const Script::Command& c) {
     case Kind::HoldPoint: {
         engine::Vec2 point(c.x, c.y);
         if (c.kind == Kind::TapName || c.kind == Kind::HoldName) {
-            engine::Node* node = findTapTarget(c.name, handlerName_);
+            engine::Node* node = findTapTarget(c.name);
             if (!node) return fail(c, "no visible node or menu item named " + c.name + " in the running scene");
             point = centreOf(node);
         }

@@ -28,11 +28,8 @@ public:
         virtual void screenshot(const std::string& file) = 0;
     };
     enum class State { Running, Finished, Failed };
-    // The handler name of a menu item ("clickedPlay"), empty for other nodes.
-    using HandlerNameLookup = std::function<std::string(const engine::Node*)>;
 
     ScriptRunner(Script script, Target& target, float dt);
-    void setHandlerNameLookup(HandlerNameLookup lookup) { handlerName_ = std::move(lookup); }
 
     State step();
     State state() const { return state_; }
@@ -42,8 +39,10 @@ public:
     int currentLine() const;
 
     // The visible node in the running scene with that designer member name, or
-    // else the visible menu item whose handler has that name.
-    static engine::Node* findTapTarget(const std::string& name, const HandlerNameLookup& lookup);
+    // else the visible menu item whose handler has that name ("clickedPlay").
+    static engine::Node* findTapTarget(const std::string& name);
+    // Where a tap on a node lands: the centre of its content, in world points.
+    static engine::Vec2 centreOf(const engine::Node* node);
     // The class of the running screen: the running scene's first child (screens
     // are put into a scene of their own), or the scene when it has none.
     static std::string runningScreenClass();
@@ -57,7 +56,6 @@ private:
     Script script_;
     Target& target_;
     float dt_;
-    HandlerNameLookup handlerName_;
     std::size_t next_ = 0;
     long blockedFrames_ = 0;
     std::function<void()> onUnblock_;

@@ -1,6 +1,8 @@
 // The ridgehaul program run headless, as end-to-end tests and benchmarks use it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "DesktopHost.h"
 #include "EngineTest.h"
 #include "RunCommand.h"
@@ -21,13 +23,13 @@ TEST_F(HostRunTest, AFailedExpectationExitsNonZeroNamingTheLine) {
     std::string script = writeFile(dir.file("s.txt"), "wait 0.1\n# the first screen\nexpect-scene MapLayer\n");
     CommandResult r = run({"--headless", "--script", script});
     EXPECT_EQ(r.status, DesktopHost::kScriptFailed);
-    EXPECT_NE(r.err.find("script line 3: expect-scene MapLayer: the running screen is engine::Scene"),
+    EXPECT_NE(r.err.find("script line 3: expect-scene MapLayer: the running screen is MainLayer"),
               std::string::npos)
         << r.err;
 }
 
 TEST_F(HostRunTest, AScriptThatHoldsEndsTheRunWithStatusZero) {
-    std::string script = writeFile(dir.file("s.txt"), "expect-scene Scene\nwait 0.5\nexpect-scene engine::Scene\n");
+    std::string script = writeFile(dir.file("s.txt"), "expect-scene MainLayer\nwait 0.5\nexpect-scene MainLayer\n");
     CommandResult r = run({"--headless", "--script", script, "--stats"});
     EXPECT_EQ(r.status, 0) << r.err;
     // Runs until the script ends: 30 frames of waiting and the one it ended in.
@@ -55,6 +57,66 @@ TEST_F(HostRunTest, AScreenshotCannotBeTakenHeadless) {
     CommandResult r = run({"--headless", "--frames", "3", "--screenshot", dir.file("out.png")});
     EXPECT_EQ(r.status, DesktopHost::kStartFailed);
     EXPECT_NE(r.err.find("no screenshot written"), std::string::npos) << r.err;
+}
+
+namespace {
+// The miles of the run report the program prints on exit, or -1.
+double milesDriven(const std::string& out) {
+    auto at = out.find("run: ");
+    double miles = -1;
+    if (at == std::string::npos || std::sscanf(out.c_str() + at, "run: %lf miles", &miles) != 1) return -1;
+    return miles;
+}
+} // namespace
+
+// The keyboard works the driving screen's own buttons: forward holds the pedal
+// (the truck moves only while it is down), back opens the pause overlay.
+TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
+    struct Case {
+        const char* keys;
+        bool drives;
+    } cases[] = {{"key forward down\nwait 2\nkey forward up\n", true}, {"wait 2\n", false}};
+    for (const Case& c : cases) {
+        std::string script = writeFile(dir.file("s.txt"), std::string("wait 0.5\ntap clickedPlay\nwait 1\n") + c.keys +
+                                                              "key back down\nkey back up\nwait 0.5\ntap clickedResume\n");
+        CommandResult r = run({"--headless", "--run", "1:1", "--script", script});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.drives) EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
+        else EXPECT_LT(milesDriven(r.out), 0.02) << r.out;
+    }
+}
+
+TEST_F(HostRunTest, TheHeadlessDemoRunDrivesToCheckpointsAndReportsTheRun) {
+    CommandResult r = run({"--headless", "--frames", "900", "--run", "1:1", "--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t at = r.out.find("ridgehaul: run: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    float miles = 0, seconds = 0;
+    int coins = -1, checkpoints = -1;
+    char ended[64] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "ridgehaul: run: %f miles, %d coins, %d checkpoints, %f s, ended: %63[^\n]",
+                          &miles, &coins, &checkpoints, &seconds, ended),
+              5)
+        << r.out;
+    // Fifteen seconds of frames: the shop closed, then forward held past the first fence.
+    EXPECT_GT(miles, 0.5f);
+    EXPECT_GE(checkpoints, 1);
+    EXPECT_GE(coins, 0);
+    EXPECT_GT(seconds, 10.0f);
+    EXPECT_STREQ(ended, "still driving");
+}
+
+TEST_F(HostRunTest, ARunOpensTheDrivingScreenForAScript) {
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.1\nexpect-scene PlayLayer\nwait 1\ntap playBtn\nwait 0.5\n"
+                                                      "hold accelBtn 2\nexpect-scene PlayLayer\n");
+    CommandResult r = run({"--headless", "--run", "2:3", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ridgehaul: run: "), std::string::npos) << r.out;
+    // The script's thumb drove the truck off once the shop was closed.
+    EXPECT_EQ(r.out.find("run: 0.00 miles"), std::string::npos) << r.out;
+    r = run({"--headless", "--frames", "3", "--run", "6:1"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--run wants LOCATION:TRUCK"), std::string::npos) << r.err;
 }
 
 TEST_F(HostRunTest, BadOptionsAreRefused) {

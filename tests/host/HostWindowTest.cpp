@@ -1,7 +1,15 @@
 // The ridgehaul program in a real window under Xvfb.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "DesktopHost.h"
+#include "EngineTest.h"
 #include "PngFile.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SDLMixerAudioBackend.h"
+#include "engine/scene/Director.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -38,9 +46,35 @@ TEST_F(HostWindowTest, ScreenshotOfTheLastFrameHasTheFrameSize) {
     }
 }
 
+// The driving screen drawn from the game's own art, the "sd" and the "hd" set,
+// fills a 3:2 and a 16:9 frame: many colours, and no black bar at either side
+// (the shop's cover darkens the sky, so only part of each edge is bright).
+TEST_F(HostWindowTest, TheDrivingScreenFillsTheFrameWithItsArt) {
+    for (const char* size : {"720x480", "1136x640"}) {
+        CommandResult r = run({"--run", "1:1", "--frames", "30", "--size", size, "--screenshot", dir.file("run.png")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        ASSERT_TRUE(PngFile::read(dir.file("run.png"), w, h, pixels, error)) << error;
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+        EXPECT_GT(colours.size(), 500u) << size;
+        for (int x : {0, w - 1}) {
+            int lit = 0;
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+                lit += p[0] + p[1] + p[2] > 30 ? 1 : 0;
+            }
+            EXPECT_GT(lit, h / 4) << size << " column " << x;  // a bar would be all black
+        }
+    }
+}
+
 TEST_F(HostWindowTest, ScriptScreenshotsAreWrittenWhenTheirLineRuns) {
     std::string script = writeFile(dir.file("s.txt"), "wait 0.1\nscreenshot " + dir.file("a.png") +
-                                                          "\nwait 0.1\nexpect-scene Scene\n");
+                                                          "\nwait 0.1\nexpect-scene MainLayer\n");
     CommandResult r = run({"--script", script, "--size", "480x320"});
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0;
@@ -58,4 +92,120 @@ TEST_F(HostWindowTest, WithoutADisplayTheRunFallsBackToHeadless) {
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+}
+
+// The windowed host in this process, under the test's X server.
+class HostInWindowTest : public EngineTest {
+protected:
+    HostOptions windowed() {
+        HostOptions options;
+        options.dataDir = dataDir.path();
+        return options;
+    }
+};
+
+// Resizing the window keeps the design area the game chose at launch and shows
+// all of it in the new frame, letterboxed.
+TEST_F(HostInWindowTest, ResizingKeepsTheDesignAreaAndLetterboxesIt) {
+    DesktopHost host(windowed());
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    auto& director = engine::Director::shared();
+    const engine::Size design = director.getWinSize();
+    EXPECT_EQ(design, engine::Size(480, 320));
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1136, 640);
+    // The X server tells of the new size a few frames later.
+    for (int frame = 0; frame < 600 && director.getFrameSize().width != 1136; ++frame) ASSERT_TRUE(host.runFrame());
+    EXPECT_EQ(director.getFrameSize(), engine::Size(1136, 640));
+    EXPECT_EQ(director.getWinSize(), design);
+    const engine::Rect viewport = director.getViewport();
+    EXPECT_FLOAT_EQ(viewport.origin.x, 88);
+    EXPECT_FLOAT_EQ(viewport.size.width, 960);
+    EXPECT_FLOAT_EQ(viewport.size.height, 640);
+    EXPECT_EQ(host.finish(), 0);
+}
+
+// Closing the window (or the quit a terminal's Ctrl-C becomes) ends the run at
+// the next pass, with the last frame's screenshot written and status 0.
+TEST_F(HostInWindowTest, ClosingTheWindowEndsTheRunCleanly) {
+    HostOptions options = windowed();
+    options.screenshot = dataDir.file("last.png");
+    DesktopHost host(options);
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(host.runFrame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(host.runFrame());
+    EXPECT_EQ(host.framesDrawn(), 3);
+    EXPECT_EQ(host.finish(), 0);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+    EXPECT_TRUE(PngFile::read(options.screenshot, w, h, pixels, error)) << error;
+    EXPECT_EQ(w, 960);
+}
+
+// The window losing the focus stops the frames and pauses the real mixer's music
+// and effects; the focus back resumes both.
+TEST_F(HostInWindowTest, FocusLossPausesFramesAndTheMixer) {
+    DesktopHost host(windowed());
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    auto* mixer = dynamic_cast<engine::SDLMixerAudioBackend*>(&engine::AudioEngine::shared().backend());
+    ASSERT_NE(mixer, nullptr) << "SDL's dummy audio driver gives the windowed host a mixer";
+    const std::string fixtures = RIDGEHAUL_TEST_FIXTURES;
+    mixer->playBackgroundMusic(fixtures + "/tune.mp3", true);
+    unsigned effect = mixer->playEffect(fixtures + "/tune.mp3", true);
+    // What the X server says of the new window (mapped, exposed) is handled first.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(host.runFrame());
+    auto windowEvent = [](Uint8 kind) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        return e;
+    };
+    struct Step {
+        Uint8 event;
+        bool paused;
+    } steps[] = {{SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                 {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_RESTORED, false}};
+    for (const Step& step : steps) {
+        SDL_Event e = windowEvent(step.event);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        const long before = host.framesDrawn();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.runFrame());
+        EXPECT_EQ(host.framesDrawn() == before, step.paused);
+        EXPECT_EQ(mixer->isMusicPaused(), step.paused);
+        EXPECT_EQ(mixer->isEffectPaused(effect), step.paused);
+        EXPECT_TRUE(mixer->isEffectPlaying(effect));
+    }
+    EXPECT_EQ(host.finish(), 0);
+}
+
+TEST_F(HostWindowTest, ARunIsDrawnWithSkyAboveAndEarthBelow) {
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.8\ntap playBtn\nwait 0.5\nhold accelBtn 2\nscreenshot " +
+                                                          dir.file("run.png") + "\nexpect-scene PlayLayer\n");
+    CommandResult r = run({"--run", "1:1", "--script", script, "--size", "480x320"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(PngFile::read(dir.file("run.png"), w, h, pixels, error)) << error;
+    ASSERT_EQ(w, 480);
+    // Rows are held bottom to top.
+    auto at = [&](int x, int yFromTop) {
+        return &pixels[(static_cast<std::size_t>(h - 1 - yFromTop) * w + x) * 4];
+    };
+    // Under the HUD: the blue of the valley's sky, not the clear colour.
+    const std::uint8_t* sky = at(240, 90);
+    EXPECT_GT(sky[2], 150) << int(sky[0]) << "," << int(sky[1]) << "," << int(sky[2]);
+    EXPECT_GT(sky[2], sky[0]);
+    // Low on the screen between the drive buttons: the brown earth of the hills.
+    const std::uint8_t* earth = at(120, 300);
+    EXPECT_GT(earth[0], earth[2]) << int(earth[0]) << "," << int(earth[1]) << "," << int(earth[2]);
 }

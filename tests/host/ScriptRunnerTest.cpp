@@ -9,6 +9,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
 
 namespace {
 
@@ -58,18 +60,6 @@ public:
     }
 };
 
-// A node standing for a menu item with a handler name.
-class HandlerNode : public engine::Node {
-public:
-    static HandlerNode* create(const std::string& handler) {
-        auto* node = new HandlerNode();
-        node->handler = handler;
-        node->autorelease();
-        return node;
-    }
-    std::string handler;
-};
-
 } // namespace
 
 class ScriptRunnerTest : public EngineTest {
@@ -87,12 +77,16 @@ protected:
         button->setContentSize(engine::Size(40, 20));
         button->setPosition(100, 50);
         screen->addChild(button);
-        auto* menu = engine::Node::create();
+        auto* menu = engine::Menu::create();
         menu->setPosition(200, 100);
         screen->addChild(menu);
-        auto* item = HandlerNode::create("clickedPlay");
+        // 60 x 30 points centred on (240, 125).
+        auto* item = engine::MenuItem::create([this](engine::Ref*) {
+            activations.push_back(std::to_string(engine::Director::shared().getTotalFrames()) + " clickedPlay");
+        });
+        item->setHandlerName("clickedPlay");
         item->setContentSize(engine::Size(60, 30));
-        item->setPosition(10, 10);
+        item->setPosition(40, 25);
         menu->addChild(item);
         hidden = engine::Node::create();
         hidden->setName("hiddenButton");
@@ -108,10 +102,6 @@ protected:
         EXPECT_TRUE(script) << error;
         if (!script) return ScriptRunner::State::Failed;
         runner = std::make_unique<ScriptRunner>(std::move(*script), target, 1.0f / 60);
-        runner->setHandlerNameLookup([](const engine::Node* node) {
-            auto* item = dynamic_cast<const HandlerNode*>(node);
-            return item ? item->handler : std::string();
-        });
         for (int i = 0; i < maxFrames; ++i) {
             ScriptRunner::State state = runner->step();
             if (state != ScriptRunner::State::Running) return state;
@@ -122,6 +112,7 @@ protected:
     }
 
     Recorder recorder;
+    std::vector<std::string> activations;
     HostInput input{HostInput::Callbacks{}};
     InputTarget target{input};
     std::unique_ptr<ScriptRunner> runner;
@@ -134,9 +125,10 @@ TEST_F(ScriptRunnerTest, TapByMemberNameTouchesTheNodeCentreForOneFrame) {
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"0 began 120,60", "1 ended 120,60"}));
 }
 
-TEST_F(ScriptRunnerTest, TapByHandlerNameFindsTheMenuItem) {
+TEST_F(ScriptRunnerTest, TapByHandlerNamePressesTheMenuItem) {
     EXPECT_EQ(play("tap clickedPlay"), ScriptRunner::State::Finished);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"0 began 240,125", "1 ended 240,125"}));
+    EXPECT_EQ(activations, (std::vector<std::string>{"1 clickedPlay"}));
+    EXPECT_TRUE(recorder.events.empty());  // the menu kept the touch
 }
 
 TEST_F(ScriptRunnerTest, WaitsCountFramesAndHoldsLastTheirTime) {

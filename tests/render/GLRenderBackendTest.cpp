@@ -9,10 +9,17 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/LabelTTF.h"
+#include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrameCache.h"
 #include "engine/ui/Texture2D.h"
+#include "engine/ui/TextureCache.h"
 
 using engine::Color4B;
 using engine::Vertex;
@@ -29,7 +36,9 @@ struct FrameCase {
 };
 
 std::string caseName(const ::testing::TestParamInfo<FrameCase>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    const FrameCase& c = info.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "Design" +
+           std::to_string(static_cast<int>(c.designWidth));
 }
 
 // The blend of a premultiplied source over an opaque destination.
@@ -42,8 +51,11 @@ Color4B over(const Color4B& colour, int alpha, const Color4B& below) {
 
 class FixtureSceneTest : public GLWindowTest, public ::testing::WithParamInterface<FrameCase> {};
 
-// A colour layer, a textured quad, a repeating textured strip and a half-opaque
-// layer, on the stretched design sizes of a 3:2 and a 16:9 screen.
+// The fixture scene: a colour layer, a textured quad, a repeating textured strip,
+// a sprite from an atlas, a progress bar at 50 % from the same atlas, a
+// half-opaque layer, a bitmap-font label and a system-font label, on the
+// stretched design sizes of a 3:2 and a 16:9 screen, and letterboxed: the
+// 3:2 design area in the middle of a 16:9 screen.
 TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     const FrameCase& c = GetParam();
     openWindow(c.width, c.height, c.designWidth, c.designHeight);
@@ -79,9 +91,38 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     sprite->setPosition(300, 200);
     scene->addChild(sprite);
 
+    // The orange frame as a bar filling from the left, 96 x 32 points from (200, 90).
+    auto* bar = engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName("solid.png"));
+    ASSERT_NE(bar, nullptr);
+    bar->setMidpoint(engine::Vec2(0, 0));
+    bar->setBarChangeRate(engine::Vec2(1, 0));
+    bar->setPercentage(50);
+    bar->setAnchorPoint(engine::Vec2(0, 0));
+    bar->setScaleX(6);
+    bar->setScaleY(2);
+    bar->setPosition(200, 90);
+    scene->addChild(bar);
+
     auto* veil = engine::LayerColor::create(Color4B{255, 255, 255, 128}, 40, 100);
     veil->setPosition(150, 200);
     scene->addChild(veil);
+
+    // Solid 8-point glyphs 12 points apart, three times over: 24-point squares
+    // at x = 20 and x = 56, a 12-point gap between them.
+    auto* label = engine::LabelBMFont::create("AA", "block.fnt");
+    ASSERT_NE(label, nullptr);
+    label->setColor(engine::Color3B{255, 0, 0});
+    label->setAnchorPoint(engine::Vec2(0, 0));
+    label->setScale(3);
+    label->setPosition(20, 150);
+    scene->addChild(label);
+
+    // Full-block characters of the system font, in green, centred on (420, 270).
+    auto* text = engine::LabelTTF::create("\xE2\x96\x88\xE2\x96\x88", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 40);
+    ASSERT_NE(text, nullptr);
+    text->setColor(engine::Color3B{0, 255, 0});
+    text->setPosition(420, 270);
+    scene->addChild(text);
 
     engine::Director::shared().runWithScene(scene);
     drawAndRead();
@@ -97,16 +138,36 @@ TEST_P(FixtureSceneTest, DrawsEachPartWhereItBelongs) {
     EXPECT_TRUE(colourNear(screenAt(300, 225), Color4B{0, 255, 255, 255}));
     EXPECT_TRUE(colourNear(screenAt(300, 175), Color4B{255, 0, 255, 255}));
     EXPECT_TRUE(colourNear(screenAt(340, 200), kBackground));  // just beside the sprite
+    const Color4B orange{255, 128, 0, 255};
+    EXPECT_TRUE(colourNear(screenAt(204, 106), orange));
+    EXPECT_TRUE(colourNear(screenAt(244, 106), orange));
+    EXPECT_TRUE(colourNear(screenAt(252, 106), kBackground));  // the empty half
+    EXPECT_TRUE(colourNear(screenAt(292, 106), kBackground));
     EXPECT_TRUE(colourNear(screenAt(170, 250), over(kWhite, 128, kBackground)));
+    EXPECT_TRUE(colourNear(screenAt(32, 162), kRed));  // first glyph
+    EXPECT_TRUE(colourNear(screenAt(50, 162), kBackground));
+    EXPECT_TRUE(colourNear(screenAt(68, 162), kRed));  // second glyph
+    EXPECT_TRUE(colourNear(screenAt(90, 162), kBackground));
+    EXPECT_TRUE(colourNear(screenAt(420, 270), kGreen));
+    EXPECT_TRUE(colourNear(screenAt(420, 310), kBackground));
     EXPECT_TRUE(colourNear(screenAt(300, 280), kBackground));
-    // The far corner of the stretched design area is drawn too.
+    // The far corner of the design area is drawn too, and nothing beyond it.
     EXPECT_TRUE(colourNear(screenAt(c.designWidth - 2, c.designHeight - 2), kBackground));
-    // Drawn as one batch per texture: layer, quad, strip, sprite, veil.
-    EXPECT_EQ(gl->drawCallsLastFrame(), 5);
+    const int barWidth = static_cast<int>(engine::Director::shared().getViewport().origin.x);
+    EXPECT_EQ(barWidth, (c.width - static_cast<int>(c.designWidth * c.height / c.designHeight)) / 2);
+    if (barWidth > 0) {
+        EXPECT_TRUE(colourNear(pixel(frame, frameWidth, barWidth / 2, c.height / 2), kBlack));
+        EXPECT_TRUE(colourNear(pixel(frame, frameWidth, c.width - 1 - barWidth / 2, c.height / 2), kBlack));
+        EXPECT_TRUE(colourNear(pixel(frame, frameWidth, barWidth + 2, c.height / 2), kBackground));
+    }
+    // One batch per run of one texture: layer, quad, strip, sprite and bar
+    // (one atlas), veil, bitmap label, system-font label.
+    EXPECT_EQ(gl->drawCallsLastFrame(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FixtureSceneTest,
-                         ::testing::Values(FrameCase{960, 640, 480, 320}, FrameCase{1136, 640, 568, 320}),
+                         ::testing::Values(FrameCase{960, 640, 480, 320}, FrameCase{1136, 640, 568, 320},
+                                           FrameCase{1136, 640, 480, 320}),
                          caseName);
 
 class GLRenderTest : public GLWindowTest {};
@@ -185,6 +246,58 @@ TEST_F(GLRenderTest, BlendsEachBatchWithItsOwnFunction) {
     EXPECT_TRUE(colourNear(screenAt(225, 125), Color4B{128, 0, 127, 255}, 3));
     EXPECT_TRUE(colourNear(screenAt(325, 125), Color4B{255, 0, 255, 255}, 3));
     EXPECT_EQ(gl->drawCallsLastFrame(), 3);
+}
+
+// Art with partial alpha is premultiplied when loaded, so it blends like the
+// premultiplied colours above; particles and an edit box draw through the
+// same backend.
+TEST_F(GLRenderTest, TranslucentArtParticlesAndEditBoxesDraw) {
+    openWindow(960, 640, 480, 320);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(kBlue, 480, 320));
+
+    auto* translucent = engine::Sprite::create("half-red.png");
+    ASSERT_NE(translucent, nullptr);
+    EXPECT_TRUE(translucent->getTexture()->hasPremultipliedAlpha());
+    translucent->setScale(5);
+    translucent->setPosition(60, 60);
+    scene->addChild(translucent);
+
+    // Particles that stand still where they are born: one 40-point square.
+    auto* particles = engine::ParticleSystem::create(10);
+    particles->emissionRate = 1000;
+    particles->life = 10;
+    particles->startSize = 40;
+    particles->startColor = engine::Color4F{1, 1, 0, 1};
+    particles->endColor = particles->startColor;
+    particles->setTexture(engine::TextureCache::shared().addImage("block.png"));
+    particles->setPosition(400, 60);
+    scene->addChild(particles);
+
+    auto* box = engine::EditBox::create(engine::Size(200, 40), engine::Scale9Sprite::create("block.png"));
+    ASSERT_NE(box, nullptr);
+    box->setFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24);
+    box->setFontColor(engine::Color3B{0, 0, 0});
+    box->setText("\xE2\x96\x88\xE2\x96\x88");
+    box->setPosition(240, 220);
+    scene->addChild(box);
+
+    auto& director = engine::Director::shared();
+    director.runWithScene(scene);
+    director.drawFrame(1.0f / 60);  // the particles are born
+    drawAndRead();
+
+    EXPECT_TRUE(colourNear(screenAt(60, 60), Color4B{128, 0, 127, 255}, 3));
+    EXPECT_TRUE(colourNear(screenAt(400, 60), kYellow));
+    EXPECT_TRUE(colourNear(screenAt(385, 45), kYellow));
+    EXPECT_TRUE(colourNear(screenAt(400, 90), kBlue));
+    // The box (x 140..340, y 200..240) is white with black ink at its left.
+    EXPECT_TRUE(colourNear(screenAt(330, 205), kWhite));
+    EXPECT_TRUE(colourNear(screenAt(100, 220), kBlue));
+    int ink = 0;
+    for (float x = 140; x < 200; x += 1) ink += colourNear(screenAt(x, 220), kBlack) ? 1 : 0;
+    EXPECT_GT(ink, 10);
 }
 
 // Sprites of one atlas in a batch node go to the driver as one call.

@@ -20,7 +20,7 @@ void GLWindowTest::SetUp() {
 void GLWindowTest::openWindow(int width, int height, float designWidth, float designHeight) {
     std::string error;
     window = DesktopWindow::open("render test", width, height, error);
-    ASSERT_TRUE(window) << "no window: " << error << " (the window tests run under xvfb-run)";
+    ASSERT_TRUE(window) << "no window: " << error << " (window tests run inside tests/support/with-xvfb.sh)";
     gl = std::make_unique<engine::GLRenderBackend>();
     ASSERT_TRUE(gl->init());
     int w = 0, h = 0;

@@ -212,6 +212,8 @@ Node* DesignerReader::makeImageNode(const PropertySet& image) {
         if (Texture2D* texture = TextureCache::shared().addImage(file)) sprite = Sprite::createWithTexture(texture);
     }
     if (!sprite) log("DesignerReader: %s: image %s not found", file_.c_str(), (frame.empty() ? file : frame).c_str());
+    // A tint lets a pressed or disabled state reuse the normal art.
+    else if (image.has("color")) sprite->setColor(image.getColor3("color"));
     return sprite;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/input/Touch.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -57,6 +58,20 @@ Vec2 ScrollView::clampOffset(const Vec2& offset) const {
     // A container smaller than the view rests at its maximum.
     return Vec2(std::clamp(offset.x, std::min(min.x, max.x), max.x),
                 std::clamp(offset.y, std::min(min.y, max.y), max.y));
+}
+
+void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!isVisible()) return;
+    if (!clipsToBounds_) {
+        Layer::visit(renderer, parentToWorld);
+        return;
+    }
+    // The window in world points: the bounds of the view's four corners.
+    AffineTransform toWorld = parentToWorld.concat(nodeToParentTransform());
+    const Size& size = getViewSize();
+    renderer.pushClip(toWorld.apply(Rect(0, 0, size.width, size.height)));
+    Layer::visit(renderer, parentToWorld);
+    renderer.popClip();
 }
 
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {

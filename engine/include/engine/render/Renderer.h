@@ -22,11 +22,25 @@ public:
     void flush();
     void endFrame();
 
+    // Clipping: while a rectangle (world points) is pushed, geometry is cut to it
+    // (nested rectangles intersect), so a scroll view shows only what lies in its
+    // window. Cut on the CPU: backends draw batches as they always do.
+    void pushClip(const Rect& rect);
+    void popClip();
+    bool isClipping() const { return !clips_.empty(); }
+
     int drawCallsThisFrame() const { return callsThisFrame_; }
     int drawCallsLastFrame() const { return callsLastFrame_; }
 
 private:
+    void addClippedTriangles(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
+                             std::size_t count);
+    void addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
+                      std::size_t count);
+
     RenderBackend* backend_;
+    std::vector<Rect> clips_;
+    std::vector<Vertex> clipped_;
     TextureId pendingTexture_ = 0;
     BlendFunc pendingBlend_;
     std::vector<Vertex> pending_;

@@ -50,6 +50,8 @@ public:
     bool isAnimating() const { return animating_; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
+    // Everything is drawn flat in scene order with an orthographic 2D projection,
+    // so the renderer never depth tests; the setting only records what was asked.
     void setDepthTest(bool on) { depthTest_ = on; }
     bool getDepthTest() const { return depthTest_; }
     void setClearColor(const Color4B& color) { clearColor_ = color; }

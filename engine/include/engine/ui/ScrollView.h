@@ -20,7 +20,7 @@ public:
 // getMaxContainerOffset() (0, 0). With bounce on, a drag may pull past the range
 // and the container settles back when released; a released drag coasts
 // (deceleration) unless a subclass overrides onTouchEnded to settle otherwise.
-// Drawing is not clipped to the view.
+// Drawing is clipped to the view's rectangle unless switched off.
 class ScrollView : public Layer, public TargetedTouchDelegate {
 public:
     enum class Direction { Horizontal, Vertical, Both };
@@ -42,6 +42,8 @@ public:
     void setBounceable(bool bounce) { bounceable_ = bounce; }
     bool isBounceable() const { return bounceable_; }
     void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
+    void setClippingToBounds(bool clipping) { clipsToBounds_ = clipping; }
+    bool isClippingToBounds() const { return clipsToBounds_; }
 
     void setContentOffset(const Vec2& offset, bool animated = false);
     // Over `duration` seconds.
@@ -64,6 +66,7 @@ public:
     bool isDecelerating() const;
     const std::vector<Touch*>& getTrackedTouches() const { return touches_; }
 
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
     void onEnter() override;
     void onExit() override;
     bool onTouchBegan(Touch* touch) override;
@@ -84,6 +87,7 @@ protected:
     Node* container_ = nullptr;
     Direction direction_ = Direction::Both;
     bool bounceable_ = true;
+    bool clipsToBounds_ = true;
     ScrollViewDelegate* delegate_ = nullptr;
     std::vector<Touch*> touches_;
     bool dragging_ = false;

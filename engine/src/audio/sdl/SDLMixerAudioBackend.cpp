@@ -53,8 +53,8 @@ std::unique_ptr<SDLMixerAudioBackend> SDLMixerAudioBackend::tryOpen(std::string&
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    // The mixer marks a paused channel with the tick count, so a pause in the
-    // first millisecond after start-up would not stick.
+    // The mixer marks a paused channel with the tick count, and a mark of 0 reads
+    // as "not paused": a pause in SDL's first millisecond would not hold.
     while (SDL_GetTicks() == 0) SDL_Delay(1);
     return std::unique_ptr<SDLMixerAudioBackend>(new SDLMixerAudioBackend());
 }

@@ -1,0 +1,7 @@
+#include "CreditsLayerLoader.h"
+
+CreditsLayerLoader* CreditsLayerLoader::loader() {
+    auto* loader = new CreditsLayerLoader();
+    loader->autorelease();
+    return loader;
+}

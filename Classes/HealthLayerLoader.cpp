@@ -1,0 +1,7 @@
+#include "HealthLayerLoader.h"
+
+HealthLayerLoader* HealthLayerLoader::loader() {
+    auto* loader = new HealthLayerLoader();
+    loader->autorelease();
+    return loader;
+}

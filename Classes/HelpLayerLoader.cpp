@@ -1,0 +1,7 @@
+#include "HelpLayerLoader.h"
+
+HelpLayerLoader* HelpLayerLoader::loader() {
+    auto* loader = new HelpLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,7 @@
+#include "MainLayerLoader.h"
+
+MainLayerLoader* MainLayerLoader::loader() {
+    auto* loader = new MainLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include "MainLayer.h"
+
+class MainLayerLoader : public ScreenLayerLoader<MainLayer> {
+public:
+    static MainLayerLoader* loader();
+};

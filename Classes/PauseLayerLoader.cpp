@@ -1,0 +1,7 @@
+#include "PauseLayerLoader.h"
+
+PauseLayerLoader* PauseLayerLoader::loader() {
+    auto* loader = new PauseLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,7 @@
+#include "PlayLayerLoader.h"
+
+PlayLayerLoader* PlayLayerLoader::loader() {
+    auto* loader = new PlayLayerLoader();
+    loader->autorelease();
+    return loader;
+}

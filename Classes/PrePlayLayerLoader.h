@@ -1,0 +1,7 @@
+#pragma once
+#include "PrePlayLayer.h"
+
+class PrePlayLayerLoader : public ScreenLayerLoader<PrePlayLayer> {
+public:
+    static PrePlayLayerLoader* loader();
+};

@@ -1,0 +1,7 @@
+#include "UserInfoLayerLoader.h"
+
+UserInfoLayerLoader* UserInfoLayerLoader::loader() {
+    auto* loader = new UserInfoLayerLoader();
+    loader->autorelease();
+    return loader;
+}

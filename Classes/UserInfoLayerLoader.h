@@ -1,0 +1,7 @@
+#pragma once
+#include "UserInfoLayer.h"
+
+class UserInfoLayerLoader : public ScreenLayerLoader<UserInfoLayer> {
+public:
+    static UserInfoLayerLoader* loader();
+};

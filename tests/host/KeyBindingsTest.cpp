@@ -1,0 +1,243 @@
+// Named keys that no screen takes act as a player's finger would: on the pedals,
+// the way back and the focused menu item. Fed as synthetic SDL events.
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+#include "HostInput.h"
+#include "KeyBindings.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDelegate.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+
+namespace {
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+// Design point (x, y) as a mouse position in the 1136 x 640 frame.
+SDL_Event mouseMotion(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(88 + 2 * x);
+    e.motion.y = static_cast<int>(640 - 2 * y);
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+SDL_Event textEvent(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    return e;
+}
+
+// Sees every touch no menu kept, as the driving screen does.
+class Fingers : public engine::StandardTouchDelegate {
+public:
+    std::vector<std::string> events;
+    void onTouchesBegan(const std::vector<engine::Touch*>& t) override { add("began", t); }
+    void onTouchesEnded(const std::vector<engine::Touch*>& t) override { add("ended", t); }
+    void onTouchesCancelled(const std::vector<engine::Touch*>& t) override { add("cancelled", t); }
+    void add(const char* what, const std::vector<engine::Touch*>& touches) {
+        for (engine::Touch* t : touches)
+            events.push_back(std::string(what) + " " + std::to_string(t->getId()) + " at " +
+                             std::to_string(int(t->getLocation().x)) + "," + std::to_string(int(t->getLocation().y)));
+    }
+};
+
+} // namespace
+
+class KeyBindingsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto& director = engine::Director::shared();
+        director.setFrameSize(engine::Size(1136, 640));
+        director.setDesignResolutionSize(480, 320, engine::ResolutionPolicy::ShowAll);
+        director.getTouchDispatcher().addStandardDelegate(&fingers, 0);
+        scene = engine::Scene::create();
+        menu = engine::Menu::create();
+        play = addItem(menu, "clickedPlay", 100, 100);
+        settings = addItem(menu, "clickedSettings", 300, 100);
+        back = addItem(menu, "clickedBack", 400, 280);
+        scene->addChild(menu);
+        // The pedals: 60-point squares centred on (450, 30) and (30, 30).
+        for (auto [name, x] : {std::pair{"accelBtn", 420.0f}, std::pair{"decelBtn", 0.0f}}) {
+            auto* pedal = engine::Node::create();
+            pedal->setName(name);
+            pedal->setContentSize(engine::Size(60, 60));
+            pedal->setPosition(x, 0);
+            scene->addChild(pedal);
+        }
+        director.runWithScene(scene);
+    }
+    void TearDown() override {
+        engine::Director::shared().getTouchDispatcher().removeDelegate(&fingers);
+        EngineTest::TearDown();
+    }
+
+    // An 80 x 40 item centred on (x, y) that records its activations.
+    engine::MenuItem* addItem(engine::Menu* into, const std::string& handler, float x, float y) {
+        auto* item = engine::MenuItem::create([this, handler](engine::Ref*) { pressed.push_back(handler); });
+        item->setHandlerName(handler);
+        item->setContentSize(engine::Size(80, 40));
+        item->setPosition(x, y);
+        into->addChild(item);
+        return item;
+    }
+    void tapKey(SDL_Keycode key) {
+        input.handle(keyEvent(SDL_KEYDOWN, key));
+        input.handle(keyEvent(SDL_KEYUP, key));
+    }
+
+    Fingers fingers;
+    std::vector<std::string> pressed;
+    HostInput input{HostInput::Callbacks{}};
+    engine::Scene* scene = nullptr;
+    engine::Menu* menu = nullptr;
+    engine::MenuItem *play = nullptr, *settings = nullptr, *back = nullptr;
+};
+
+TEST_F(KeyBindingsTest, SpacePressesTheItemUnderThePointerOrElseTheWayOn) {
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+    EXPECT_TRUE(play->isSelected());  // held down like a finger
+    EXPECT_TRUE(pressed.empty());
+    input.handle(keyEvent(SDL_KEYUP, SDLK_SPACE));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay"}));
+
+    input.handle(mouseMotion(310, 95));
+    tapKey(SDLK_SPACE);
+    input.handle(windowEvent(SDL_WINDOWEVENT_LEAVE));
+    tapKey(SDLK_SPACE);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay", "clickedSettings", "clickedPlay"}));
+    EXPECT_TRUE(fingers.events.empty());  // the menu kept every touch
+}
+
+// A shop's buy buttons come first, yet Space away from them starts the run.
+TEST_F(KeyBindingsTest, SpaceAwayFromEveryItemNeverBuys) {
+    auto* shop = engine::Menu::create();
+    shop->setTouchPriority(-200);
+    addItem(shop, "clickedBuy", 240, 200);
+    scene->addChild(shop);
+    tapKey(SDLK_SPACE);
+    play->setEnabled(false);
+    tapKey(SDLK_SPACE);  // no way on: nothing
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay"}));
+    input.handle(mouseMotion(240, 200));
+    tapKey(SDLK_SPACE);  // on the button itself it is the player's choice
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedPlay", "clickedBuy"}));
+}
+
+TEST_F(KeyBindingsTest, EscPressesTheOverlaysCloseBeforeTheScreensBack) {
+    // An overlay's menu takes touches before the screen's.
+    auto* overlay = engine::Menu::create();
+    overlay->setTouchPriority(-200);
+    addItem(overlay, "clickedClose", 240, 200);
+    scene->addChild(overlay);
+    tapKey(SDLK_ESCAPE);
+    overlay->removeFromParent();
+    tapKey(SDLK_ESCAPE);
+    back->setVisible(false);
+    tapKey(SDLK_ESCAPE);  // no way back here: nothing happens
+    EXPECT_EQ(pressed, (std::vector<std::string>{"clickedClose", "clickedBack"}));
+    EXPECT_TRUE(fingers.events.empty());
+    EXPECT_EQ(KeyBindings::backItem(), nullptr);
+}
+
+TEST_F(KeyBindingsTest, TheBackOrderPrefersResumingThenClosingThenBackThenPause) {
+    auto* overlay = engine::Menu::create();
+    scene->addChild(overlay);
+    addItem(overlay, "clickedPause", 20, 300);
+    EXPECT_EQ(KeyBindings::backItem(), back);
+    addItem(overlay, "clickedResume", 240, 200);
+    EXPECT_EQ(KeyBindings::backItem()->getHandlerName(), "clickedResume");
+}
+
+TEST_F(KeyBindingsTest, AScreenThatTakesAKeyGetsItInstead) {
+    std::vector<std::string> keys;
+    engine::Director::shared().getKeyDispatcher().addHandler(this, "back", [&](bool down) {
+        keys.push_back(down ? "down" : "up");
+    });
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(keys, (std::vector<std::string>{"down", "up"}));
+    EXPECT_TRUE(pressed.empty());
+    engine::Director::shared().getKeyDispatcher().removeHandlers(this);
+}
+
+TEST_F(KeyBindingsTest, DriveKeysHoldThePedalsWithFingersOfTheirOwn) {
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));  // the same pedal, already down
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_a));
+    EXPECT_TRUE(input.bindings().isHolding("forward"));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_a));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_RIGHT));
+    EXPECT_TRUE(input.bindings().isHolding("forward"));  // D still holds it
+    input.handle(keyEvent(SDL_KEYUP, SDLK_d));
+    EXPECT_FALSE(input.bindings().isHolding("forward"));
+    EXPECT_EQ(fingers.events, (std::vector<std::string>{"began 1 at 450,30", "began 2 at 30,30", "ended 2 at 30,30",
+                                                        "ended 1 at 450,30"}));
+}
+
+TEST_F(KeyBindingsTest, LosingFocusLiftsTheKeysFingersWithoutPressing) {
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_LEFT));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+    input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_SPACE));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_LEFT));
+    EXPECT_EQ(fingers.events, (std::vector<std::string>{"began 2 at 30,30", "cancelled 2 at 30,30"}));
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_FALSE(play->isSelected());
+}
+
+TEST_F(KeyBindingsTest, WithoutTheButtonAKeyDoesNothing) {
+    scene->removeAllChildren();
+    tapKey(SDLK_RIGHT);
+    tapKey(SDLK_SPACE);
+    tapKey(SDLK_ESCAPE);
+    EXPECT_TRUE(fingers.events.empty());
+    EXPECT_TRUE(pressed.empty());
+}
+
+// While an edit box has the focus the keyboard types: letters and Space are
+// text, Backspace deletes, Return ends the editing, Esc leaves the box.
+TEST_F(KeyBindingsTest, AFocusedEditBoxTakesTheTyping) {
+    auto* box = engine::EditBox::create(engine::Size(200, 30));
+    box->setPosition(240, 200);
+    scene->addChild(box);
+    box->attachWithIME();
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));
+    input.handle(textEvent("d"));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_d));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+    input.handle(textEvent(" a@b"));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE));
+    EXPECT_EQ(box->getText(), "d a@");
+    EXPECT_TRUE(fingers.events.empty());
+    EXPECT_FALSE(play->isSelected());
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_FALSE(box->isFocused());
+    input.handle(textEvent("x"));
+    EXPECT_EQ(box->getText(), "d a@");
+
+    box->attachWithIME();
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_FALSE(box->isFocused());
+    EXPECT_TRUE(pressed.empty());  // Esc left the box and pressed no back button
+}

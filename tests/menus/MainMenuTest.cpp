@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "CreditsLayer.h"
+#include "HelpLayer.h"
+#include "MainLayer.h"
+#include "MapLayer.h"
+#include "MenuTest.h"
+#include "RecordingHostChannel.h"
+#include "PrePlayLayer.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/ScrollView.h"
+
+namespace {
+
+class MainMenuTest : public MenuTest {};
+
+TEST_F(MainMenuTest, PlayGoesToTheMap) {
+    show(MainLayer::createLayer());
+    settle();
+    tapNamed(running(), "playBtn");
+    settle();
+    EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+}
+
+TEST_F(MainMenuTest, MusicStartsOnceAndOnlyWhenSwitchedOn) {
+    show(MainLayer::createLayer());
+    EXPECT_TRUE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(engine::AudioEngine::shared().getBackgroundMusicVolume(), 0.5f);
+    audio().clearCalls();
+    // Coming back to the menu does not restart it.
+    show(MainLayer::createLayer());
+    for (const std::string& call : audio().calls()) EXPECT_EQ(call.find("playBackgroundMusic"), std::string::npos) << call;
+
+    engine::AudioEngine::shared().stopBackgroundMusic();
+    store().setBoolForKey("backgroundMusic", false);
+    show(MainLayer::createLayer());
+    EXPECT_FALSE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+}
+
+TEST_F(MainMenuTest, TheLeaderboardExitComesBackToTheMainMenu) {
+    show(MainLayer::createLayer());
+    settle();
+    tapNamed(running(), "leaderboardsBtn");
+    settle();
+    // Without a leaderboard screen in this build, the hand-over lands where its Back would.
+    EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+}
+
+TEST_F(MainMenuTest, ThreeButtonsHandOverToTheHost) {
+    RecordingHostChannel host;
+    show(MainLayer::createLayer());
+    settle();
+    struct Case {
+        const char* button;
+        std::string argument;  // a text the host is handed
+    };
+    for (const Case& c : {Case{"moreGamesBtn", "String:more_games"},
+                          Case{"fbBtn", std::string("String:") + MainLayer::socialPageUrl()},
+                          Case{"videoBtn", "String:published/videos/test"}}) {
+        SCOPED_TRACE(c.button);
+        host.clear();
+        tapNamed(running(), c.button);
+        bool handed = false;
+        for (const auto& call : host.calls())
+            for (const std::string& arg : call.args) handed |= arg == c.argument;
+        EXPECT_TRUE(handed) << (host.calls().empty() ? "no call" : host.calls().back().method);
+        EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);  // the menu stays
+    }
+}
+
+// Each screen logs its page event followed by a page view once its file is read.
+TEST_F(MainMenuTest, ScreensLogTheirPage) {
+    struct Case {
+        const char* event;
+        std::function<engine::Layer*()> create;
+    };
+    const Case cases[] = {
+        {"Page_Main", [] { return MainLayer::createLayer(); }},
+        {"Page_Help", [] { return HelpLayer::createLayer(); }},
+        {"Page_Credits", [] { return CreditsLayer::createLayer(); }},
+        {"Page_PrePlay", [] { return PrePlayLayer::createLayer(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        engine::Analytics::shared().clear();
+        engine::Layer* screen = c.create();
+        ASSERT_NE(screen, nullptr);
+        const auto& entries = engine::Analytics::shared().entries();
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == c.event; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(it->kind, "event");
+        ASSERT_NE(it + 1, entries.end());
+        EXPECT_EQ((it + 1)->kind, "pageView");
+        show(screen);  // the stage takes it over and releases it with the scene
+        engine::Director::shared().reset();
+    }
+}
+
+class HelpTest : public MenuTest {
+protected:
+    HelpLayer* openHelp() {
+        show(MainLayer::createLayer());
+        settle();
+        tapNamed(running(), "helpBtn");
+        settle();
+        return shownHelp();
+    }
+    HelpLayer* shownHelp() {
+        for (engine::Node* child : running()->getChildren())
+            if (auto* help = dynamic_cast<HelpLayer*>(child)) return help;
+        return nullptr;
+    }
+};
+
+TEST_F(HelpTest, PrevOnTheFirstPageKeepsThePreviousButtonHidden) {
+    HelpLayer* help = openHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->getPrevButton()->isVisible());
+    help->onClickedPrev(nullptr);
+    EXPECT_EQ(help->getStep(), 1);
+    EXPECT_FALSE(help->getPrevButton()->isVisible());
+    EXPECT_EQ(help->getAnimationManager()->getRunningTimelineName(), "Step 1");
+}
+
+TEST_F(HelpTest, NextWalksTheSixPagesAndClosesOnTheLast) {
+    HelpLayer* help = openHelp();
+    ASSERT_NE(help, nullptr);
+    engine::Node* pages = help->findDescendantByName("helpPages");
+    for (int page = 2; page <= 6; ++page) {
+        tapNamed(help, "nextBtn");
+        settle(20);
+        EXPECT_EQ(help->getStep(), page);
+        EXPECT_TRUE(help->getPrevButton()->isVisible());
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(pages->findDescendantByName("helpPage" + std::to_string(i))->isVisible(), i == page) << page;
+    }
+    tapNamed(help, "nextBtn");
+    settle();
+    EXPECT_EQ(shownHelp(), nullptr);
+}
+
+TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
+    show(MainLayer::createLayer());
+    settle();
+    tapNamed(running(), "helpBtn");
+    stepFrames(1);
+    HelpLayer* help = shownHelp();
+    ASSERT_NE(help, nullptr);
+    tapNamed(help, "nextBtn");
+    EXPECT_EQ(help->getStep(), 1);
+    // The menu under the overlay hears nothing either.
+    tapNamed(running(), "playBtn");
+    settle();
+    EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+    tapNamed(help, "nextBtn");
+    EXPECT_EQ(help->getStep(), 2);
+}
+
+class CreditsTest : public MenuTest {
+protected:
+    CreditsLayer* openCredits() {
+        show(MainLayer::createLayer());
+        settle();
+        CreditsLayer* credits = CreditsLayer::createLayer();
+        if (!credits) return nullptr;
+        running()->addChild(credits, 100);
+        return credits;
+    }
+};
+
+TEST_F(CreditsTest, TheTextStartsAtTheTopAndScrollsOnceTheOverlayIsIn) {
+    CreditsLayer* credits = openCredits();
+    ASSERT_NE(credits, nullptr);
+    engine::ScrollView* view = credits->getScrollView();
+    ASSERT_NE(view, nullptr);
+    float top = view->getMinContainerOffset().y;
+    ASSERT_LT(top, 0);  // the text is taller than the view
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, top);
+    settle();
+    EXPECT_EQ(view->getTouchPriority(), -130);
+
+    // Dragging up reveals the lines further down.
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    engine::Vec2 start = view->convertToWorldSpace(engine::Vec2(150, 60));
+    touches.touchBegan(3, start);
+    for (int i = 1; i <= 8; ++i) touches.touchMoved(3, start + engine::Vec2(0, 10.0f * i));
+    touches.touchEnded(3, start + engine::Vec2(0, 80));
+    settle();
+    EXPECT_GT(view->getContentOffset().y, top + 40);
+    EXPECT_LE(view->getContentOffset().y, 0);
+
+    tapNamed(credits, "closeCreditsBtn");
+    settle();
+    EXPECT_EQ(running()->findDescendantByName("creditsPanel"), nullptr);
+    EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "HealthLayer.h"
+#include "GameState.h"
+#include "MapLayer.h"
+#include "MenuTest.h"
+#include "PrePlayLayer.h"
+#include "RecordingHostChannel.h"
+#include "UserInfoLayer.h"
+#include "engine/ui/ProgressTimer.h"
+#include "engine/ui/MenuItem.h"
+
+namespace {
+
+class MapTest : public MenuTest {
+protected:
+    MapLayer* openMap() {
+        show(MapLayer::createLayer());
+        settle();
+        return dynamic_cast<MapLayer*>(running());
+    }
+    HealthLayer* repairOverlay(MapLayer* map) {
+        for (engine::Node* child : map->getChildren())
+            if (auto* overlay = dynamic_cast<HealthLayer*>(child)) return overlay;
+        return nullptr;
+    }
+};
+
+TEST_F(MapTest, LocationsOpenByRank) {
+    struct Case {
+        int rank;
+        bool open[5];
+    };
+    const Case cases[] = {
+        {1, {true, false, false, false, true}},  {4, {true, false, false, false, true}},
+        {5, {true, true, false, false, true}},   {12, {true, true, true, false, true}},
+        {25, {true, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        store().setIntegerForKey("xplevel", c.rank);
+        MapLayer* map = openMap();
+        ASSERT_NE(map, nullptr);
+        for (int location = 1; location <= 5; ++location) {
+            EXPECT_EQ(map->getLocationButton(location)->isEnabled(), c.open[location - 1]) << location;
+            if (location >= 2 && location <= 4) {
+                EXPECT_EQ(map->getLockMessage(location)->isVisible(), !c.open[location - 1]) << location;
+            }
+        }
+    }
+}
+
+TEST_F(MapTest, AWreckedTruckClosesEverythingAndOpensTheRepairOverlay) {
+    store().setIntegerForKey("xplevel", 30);
+    store().setFloatForKey("health", 0);
+    store().setIntegerForKey("damageTime", static_cast<int>(kNow + 1200));
+    show(MapLayer::createLayer());
+    auto* map = dynamic_cast<MapLayer*>(running());
+    ASSERT_NE(map, nullptr);
+    for (int location = 1; location <= 5; ++location) EXPECT_FALSE(map->getLocationButton(location)->isEnabled());
+    EXPECT_TRUE(map->getHealthButton()->isVisible());
+    EXPECT_EQ(text(map->getHealthTitleLabel()), "repair time left");
+    EXPECT_EQ(repairOverlay(map), nullptr);  // not before the entering timeline ends
+    settle();
+    EXPECT_NE(repairOverlay(map), nullptr);
+    EXPECT_EQ(text(map->getHealthLabel()), "20:00");
+    // The health button pulses.
+    std::uint8_t low = 255;
+    for (int i = 0; i < 40; ++i) {
+        stepFrames(1);
+        low = std::min(low, map->getHealthButton()->getOpacity());
+    }
+    EXPECT_LT(low, 150);
+}
+
+TEST_F(MapTest, CountdownsShowMinutesAndSeconds) {
+    struct Case {
+        int seconds;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1200, "20:00"}, Case{65, "1:05"}, Case{9, "0:09"}, Case{600, "10:00"}, Case{0, "0:00"}}) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(MapLayer::formatCountdown(c.seconds), c.shown);
+        store().setFloatForKey("health", 0);
+        store().setIntegerForKey("damageTime", static_cast<int>(kNow + c.seconds));
+        show(MapLayer::createLayer());
+        stepFrames(2);
+        auto* map = dynamic_cast<MapLayer*>(running());
+        EXPECT_EQ(text(map->getHealthLabel()), c.shown);
+    }
+}
+
+TEST_F(MapTest, APassedDeadlineRepairsOnTheFirstFrame) {
+    store().setFloatForKey("health", 0);
+    store().setIntegerForKey("damageTime", static_cast<int>(kNow - 5));
+    show(MapLayer::createLayer());
+    auto* map = dynamic_cast<MapLayer*>(running());
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), 100.0f);
+    EXPECT_TRUE(map->getLocationButton(1)->isEnabled());
+    EXPECT_EQ(text(map->getHealthLabel()), "100%");
+    EXPECT_FALSE(map->getHealthButton()->isVisible());
+}
+
+TEST_F(MapTest, HealthShowsItsWholePercent) {
+    store().setFloatForKey("health", 37.9f);
+    MapLayer* map = openMap();
+    EXPECT_EQ(text(map->getHealthLabel()), "37%");
+    EXPECT_TRUE(map->getHealthButton()->isVisible());
+    EXPECT_TRUE(map->getFixLabel()->isVisible());
+    EXPECT_FLOAT_EQ(map->getHealthBar()->getPercentage(), 37.9f);
+}
+
+TEST_F(MapTest, InstantRepairCostsFiveDollarsOrNothing) {
+    struct Case {
+        int dollars;
+        int left;
+        float health;
+    };
+    for (const Case& c : {Case{5, 0, 100.0f}, Case{4, 4, 0.0f}}) {
+        SCOPED_TRACE(c.dollars);
+        store().setIntegerForKey("dollars", c.dollars);
+        store().setFloatForKey("health", 0);
+        store().setIntegerForKey("damageTime", static_cast<int>(kNow + 600));
+        MapLayer* map = openMap();
+        HealthLayer* overlay = repairOverlay(map);
+        ASSERT_NE(overlay, nullptr);
+        settle();
+        RecordingHostChannel host;
+        tapNamed(overlay, "buyBtn");
+        EXPECT_EQ(store().getIntegerForKey("dollars", -1), c.left);
+        EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), c.health);
+        // A paid repair cancels the "repairs are finished" notification.
+        bool cancelled = false;
+        for (const auto& call : host.calls()) cancelled |= call.method == "unscheduleNotification";
+        EXPECT_EQ(cancelled, c.health > 0);
+        settle();
+        EXPECT_EQ(repairOverlay(map), nullptr);  // closes either way
+        EXPECT_EQ(text(map->getUserInfoLayer()->getBucksLabel()), std::to_string(c.left));
+        EXPECT_EQ(map->getLocationButton(1)->isEnabled(), c.health > 0);
+    }
+}
+
+TEST_F(MapTest, ALocationLeadsToThePrePlayScreenWithTheSession) {
+    MapLayer* map = openMap();
+    tap(map->getLocationButton(1));
+    settle();
+    auto* prePlay = dynamic_cast<PrePlayLayer*>(running());
+    ASSERT_NE(prePlay, nullptr);
+    ASSERT_NE(prePlay->getGameState(), nullptr);
+    EXPECT_EQ(prePlay->getGameState()->location, 1);
+}
+
+TEST_F(MapTest, TheFifthLocationWaitsForTheNewsletter) {
+    MapLayer* map = openMap();
+    tap(map->getLocationButton(5));
+    EXPECT_EQ(map->getNextScreen(), "Newsletter");
+    store().setBoolForKey("newsletter_email", true);
+    map = openMap();
+    tap(map->getLocationButton(5));
+    EXPECT_EQ(map->getNextScreen(), "PrePlay");
+    settle();
+    auto* prePlay = dynamic_cast<PrePlayLayer*>(running());
+    ASSERT_NE(prePlay, nullptr);
+    EXPECT_EQ(prePlay->getGameState()->location, 5);
+}
+
+TEST_F(MapTest, ADamagedTruckIsOfferedTheInstantRepairAlone) {
+    store().setFloatForKey("health", 40);
+    store().setIntegerForKey("dollars", 7);
+    MapLayer* map = openMap();
+    EXPECT_EQ(repairOverlay(map), nullptr);  // only a wreck opens it by itself
+    tap(map->getHealthButton());
+    HealthLayer* overlay = repairOverlay(map);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->getRepairLayer()->isVisible());
+    EXPECT_FLOAT_EQ(overlay->getBuyLayer()->getPositionY(), overlay->getBuyLayer()->getParent()->getContentSize().height / 2);
+    settle();
+    tapNamed(overlay, "buyBtn");
+    EXPECT_EQ(store().getIntegerForKey("dollars", -1), 2);
+    EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), 100.0f);
+    settle();
+    EXPECT_EQ(repairOverlay(map), nullptr);
+    EXPECT_EQ(text(map->getHealthLabel()), "100%");
+    EXPECT_FALSE(map->getHealthButton()->isVisible());
+}
+
+TEST_F(MapTest, TheRepairOverlayCountsDownAndStopsAtTheDeadline) {
+    store().setFloatForKey("health", 0);
+    store().setIntegerForKey("damageTime", static_cast<int>(kNow + 65));
+    MapLayer* map = openMap();
+    HealthLayer* overlay = repairOverlay(map);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->getRepairLayer()->isVisible());
+    EXPECT_EQ(text(overlay->getTimerLabel()), "1:05");
+    WallClock::setSource([] { return kNow + 66; });
+    stepFrames(1);
+    EXPECT_FALSE(overlay->getRepairLayer()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include "Achievement.h"
+#include "CCPagingScrollView.h"
+#include "GameState.h"
+#include "MapLayer.h"
+#include "MenuTest.h"
+#include "PlayLayer.h"
+#include "PrePlayLayer.h"
+#include "TruckUpgradeLayer.h"
+#include "UserInfoLayer.h"
+#include "engine/core/Log.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/ProgressTimer.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrameCache.h"
+
+namespace {
+
+using Row = TruckUpgradeLayer::Row;
+
+class PrePlayTest : public MenuTest {
+protected:
+    // The pre-play screen as the map opens it: a fresh session at location 1.
+    PrePlayLayer* openPrePlay() {
+        PrePlayLayer* screen = PrePlayLayer::createLayer();
+        if (!screen) return nullptr;
+        auto* state = new GameState();
+        state->location = 1;
+        screen->setGameState(state);
+        show(screen);
+        settle();
+        return dynamic_cast<PrePlayLayer*>(running());
+    }
+
+    // Pages to `page` through the next button, as a player does.
+    void pageTo(PrePlayLayer* screen, int page) {
+        while (screen->getTruckScroll()->getCurrentPage() < page) {
+            tapNamed(screen, "nextTruck");
+            settle(20);
+        }
+    }
+
+    static bool shows(engine::Sprite* meter, int level) {
+        auto* frame = engine::SpriteFrameCache::shared().getSpriteFrameByName("meter" + std::to_string(level));
+        return frame && meter->isFrameDisplayed(frame);
+    }
+
+    static engine::Layer* shownSection(TruckUpgradeLayer* panel) {
+        engine::Layer* shown = nullptr;
+        for (engine::Layer* section : panel->sections())
+            if (section->isVisible()) {
+                EXPECT_EQ(shown, nullptr) << "more than one section shown";
+                shown = section;
+            }
+        return shown;
+    }
+};
+
+TEST_F(PrePlayTest, PagesFollowTheTruckOrder) {
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+    EXPECT_EQ(panel->getTruck(), 1);
+    EXPECT_FALSE(screen->getTruckScroll()->getPrevButton()->isVisible());
+    const int order[] = {1, 7, 8, 2, 3, 4, 5, 6, 9, 10};
+    for (int page = 1; page < 10; ++page) {
+        pageTo(screen, page);
+        EXPECT_EQ(panel->getTruck(), order[page]) << page;
+        EXPECT_EQ(screen->getGameState()->truckNumber, order[page]) << page;
+    }
+    EXPECT_FALSE(screen->getTruckScroll()->getNextButton()->isVisible());
+}
+
+TEST_F(PrePlayTest, TheFirstTruckIsPlayableOnAFreshInstall) {
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(store().getBoolForKey("truck1_unlocked", false));
+    EXPECT_TRUE(screen->getPlayButton()->isVisible());
+    EXPECT_TRUE(screen->getAchievementsLayer()->isVisible());
+    EXPECT_EQ(shownSection(screen->getTruckUpgradeLayer()), screen->getTruckUpgradeLayer()->getUpgradeLayer());
+}
+
+TEST_F(PrePlayTest, MissionsAreShownAndToppedUpToThree) {
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    GameState* state = screen->getGameState();
+    ASSERT_EQ(state->missions.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(screen->getStar(i)->isVisible()) << i;
+        EXPECT_EQ(text(screen->getMissionLabel(i)), state->missions[i - 1]->getFormattedName()) << i;
+    }
+    EXPECT_EQ(text(screen->getMissionsLine()), "0 of " + std::to_string(state->missionsTotal) + " missions complete");
+    EXPECT_GT(state->missionsTotal, 3);
+    // The truck keeps the same three missions when it is shown again.
+    std::string first = state->missions[0]->getFormattedName();
+    screen->selectTruck(1);
+    ASSERT_EQ(state->missions.size(), 3u);
+    EXPECT_EQ(state->missions[0]->getFormattedName(), first);
+    EXPECT_FLOAT_EQ(screen->getAchievementsLayer()->getScale(), 0.0f);  // pops in again
+    settle(20);
+    EXPECT_FLOAT_EQ(screen->getAchievementsLayer()->getScale(), 1.0f);
+}
+
+TEST_F(PrePlayTest, ALockedTruckShowsNoMissionsAndNoPlay) {
+    struct Case {
+        const char* what;
+        int rank;
+        int page;
+    };
+    // Page 2 holds truck 8 (rank 2, 5 dollars); page 3 truck 2 (rank 4).
+    for (const Case& c : {Case{"rank too low", 1, 3}, Case{"rank reached, not yet bought", 2, 2}}) {
+        SCOPED_TRACE(c.what);
+        store().setIntegerForKey("xplevel", c.rank);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        pageTo(screen, c.page);
+        EXPECT_FALSE(screen->getPlayButton()->isVisible());
+        EXPECT_FALSE(screen->getAchievementsLayer()->isVisible());
+    }
+}
+
+TEST_F(PrePlayTest, PagingPopsTheSectionsButEnteringDoesNot) {
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    engine::Layer* upgrades = screen->getTruckUpgradeLayer()->getUpgradeLayer();
+    EXPECT_FLOAT_EQ(upgrades->getScale(), 1.0f);
+    tapNamed(screen, "nextTruck");
+    engine::Layer* share = screen->getTruckUpgradeLayer()->getFbLayer();
+    EXPECT_FLOAT_EQ(share->getScale(), 0.0f);
+    float highest = 0;
+    for (int i = 0; i < 20; ++i) {
+        stepFrames(1);
+        highest = std::max(highest, share->getScale());
+    }
+    EXPECT_GT(highest, 1.05f);
+    EXPECT_FLOAT_EQ(share->getScale(), 1.0f);
+}
+
+TEST_F(PrePlayTest, ANewPlayersExperienceBarIsEmpty) {
+    struct Case {
+        int rank, xp;
+        float percent;
+    };
+    // Rank 1 runs from 6 to 133 points.
+    for (const Case& c : {Case{1, 0, 0}, Case{1, 133, 100}, Case{2, 213, 50}}) {
+        SCOPED_TRACE(c.xp);
+        store().setIntegerForKey("xplevel", c.rank);
+        store().setIntegerForKey("xp", c.xp);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_NEAR(screen->getUserInfoLayer()->getXpBar()->getPercentage(), c.percent, 0.01f);
+        EXPECT_EQ(text(screen->getUserInfoLayer()->getRankLabel()), std::to_string(c.rank));
+    }
+    EXPECT_EQ(UserInfoLayer::levelXpPoints(1), 6);
+    EXPECT_EQ(UserInfoLayer::levelXpPoints(12), 4092);
+    EXPECT_EQ(UserInfoLayer::levelXpPoints(25), 21150);
+}
+
+TEST_F(PrePlayTest, BackReturnsToTheMapAndPlayStartsTheRun) {
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    tapNamed(screen, "backBtn");
+    settle();
+    EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+
+    screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    tapNamed(screen, "playBtn");
+    EXPECT_TRUE(screen->getLoadingNode()->isVisible());
+    settle();
+    auto* run = dynamic_cast<PlayLayer*>(running());
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(run->getGameState(), nullptr);
+    // A run that leaves the stage unfinished only forgets its session.
+    GameState* session = run->getGameState();
+    engine::Director::shared().reset();
+    delete session;
+}
+
+class TruckUpgradeTest : public PrePlayTest {};
+
+TEST_F(TruckUpgradeTest, UpgradesCostTheirPriceOrNothing) {
+    struct Case {
+        int coins;
+        int coinsLeft;
+        int level;
+        const char* price;
+    };
+    for (const Case& c : {Case{200, 150, 2, "150"}, Case{50, 0, 2, "150"}, Case{49, 49, 1, "50"}}) {
+        SCOPED_TRACE(c.coins);
+        store().setIntegerForKey("coins", c.coins);
+        store().setIntegerForKey("truck1_engine", 1);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+        for (Row row : {Row::Engine, Row::Shocks, Row::Tires}) {
+            EXPECT_TRUE(shows(panel->getMeter(row), 1));
+            EXPECT_EQ(text(panel->getPriceLabel(row)), "50");
+        }
+        audio().clearCalls();
+        tap(panel->getMenu(Row::Engine));
+        EXPECT_EQ(store().getIntegerForKey("coins", -1), c.coinsLeft);
+        EXPECT_EQ(store().getIntegerForKey("truck1_engine", 1), c.level);
+        EXPECT_TRUE(shows(panel->getMeter(Row::Engine), c.level));
+        EXPECT_EQ(text(panel->getPriceLabel(Row::Engine)), c.price);
+        EXPECT_EQ(text(screen->getUserInfoLayer()->getCoinsLabel()), std::to_string(c.coinsLeft));
+        bool clanged = false;
+        for (const std::string& call : audio().calls()) clanged |= call.find("metal-clang.mp3") != std::string::npos;
+        EXPECT_EQ(clanged, c.coins >= 50);
+        // The other rows are untouched.
+        EXPECT_EQ(store().getIntegerForKey("truck1_shocks", 1), 1);
+    }
+}
+
+TEST_F(TruckUpgradeTest, TheTopLevelHidesTheRowsButton) {
+    store().setIntegerForKey("truck1_tires", 5);
+    store().setIntegerForKey("truck1_engine", 4);
+    store().setIntegerForKey("xplevel", 2);
+    store().setBoolForKey("truck8_unlocked", true);
+    store().setIntegerForKey("coins", 1000);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+    EXPECT_TRUE(shows(panel->getMeter(Row::Tires), 5));
+    EXPECT_FALSE(panel->getMenu(Row::Tires)->isVisible());
+    EXPECT_FALSE(panel->getMenu(Row::Tires)->isEnabled());
+    EXPECT_FALSE(panel->getPriceLabel(Row::Tires)->isVisible());
+    EXPECT_FALSE(panel->getCoinIcon(Row::Tires)->isVisible());
+    EXPECT_EQ(text(panel->getPriceLabel(Row::Engine)), "350");
+    tap(panel->getMenu(Row::Engine));
+    EXPECT_EQ(store().getIntegerForKey("coins", -1), 650);
+    EXPECT_FALSE(panel->getMenu(Row::Engine)->isVisible());
+    // Another truck below the top level shows its button and price again.
+    pageTo(screen, 2);
+    ASSERT_EQ(panel->getTruck(), 8);
+    EXPECT_TRUE(panel->getMenu(Row::Tires)->isVisible());
+    EXPECT_EQ(text(panel->getPriceLabel(Row::Tires)), "50");
+}
+
+TEST_F(TruckUpgradeTest, ATruckOpensAtItsRankAndSellsForDollars) {
+    // Truck 5 is on page 6; it needs rank 13 and 15 dollars.
+    store().setIntegerForKey("xplevel", 4);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+    pageTo(screen, 6);
+    ASSERT_EQ(panel->getTruck(), 5);
+    EXPECT_EQ(shownSection(panel), panel->getAvailableLayer());
+    EXPECT_EQ(text(panel->getAvailableLabel()), "To Unlock At Rank 13");
+
+    struct Case {
+        int dollars;
+        int left;
+        bool unlocked;
+    };
+    for (const Case& c : {Case{14, 14, false}, Case{15, 0, true}}) {
+        SCOPED_TRACE(c.dollars);
+        store().setIntegerForKey("xplevel", 13);
+        store().setIntegerForKey("dollars", c.dollars);
+        screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        panel = screen->getTruckUpgradeLayer();
+        pageTo(screen, 6);
+        EXPECT_EQ(shownSection(panel), panel->getUnlockLayer());
+        EXPECT_EQ(text(panel->getUnlockLabel()), "15");
+        tapNamed(panel->getUnlockLayer(), "unlockBtn");
+        EXPECT_EQ(store().getIntegerForKey("dollars", -1), c.left);
+        EXPECT_EQ(store().getBoolForKey("truck5_unlocked", false), c.unlocked);
+        EXPECT_EQ(shownSection(panel), c.unlocked ? panel->getUpgradeLayer() : panel->getUnlockLayer());
+        EXPECT_EQ(screen->getPlayButton()->isVisible(), c.unlocked);
+        EXPECT_EQ(text(screen->getUserInfoLayer()->getBucksLabel()), std::to_string(c.left));
+    }
+}
+
+TEST_F(TruckUpgradeTest, TheOfferOnlyTruckShowsTheShareSectionUntilUnlocked) {
+    store().setIntegerForKey("xplevel", 30);
+    store().setIntegerForKey("dollars", 100);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+    pageTo(screen, 1);
+    ASSERT_EQ(panel->getTruck(), 7);
+    EXPECT_EQ(shownSection(panel), panel->getFbLayer());
+    EXPECT_FALSE(screen->getPlayButton()->isVisible());
+    // The share button hands over to the offer (an overlay over this screen once
+    // the offer is part of the build); nothing is bought here.
+    std::size_t children = screen->getChildrenCount();
+    engine::LogCapture log;
+    tapNamed(panel->getFbLayer(), "shareBtn");
+    EXPECT_TRUE(screen->getChildrenCount() > children || log.contains("monster-truck offer"));
+    EXPECT_EQ(store().getIntegerForKey("dollars", -1), 100);
+
+    // Once the offer has unlocked it, re-selecting the page shows the truck as ours.
+    store().setBoolForKey("truck7_unlocked", true);
+    screen->reloadScrollPage();
+    EXPECT_EQ(shownSection(panel), panel->getUpgradeLayer());
+    EXPECT_TRUE(screen->getPlayButton()->isVisible());
+}
+
+} // namespace

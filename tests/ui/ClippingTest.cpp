@@ -1,0 +1,158 @@
+// Geometry cut to a rectangle, as a scroll view's window needs it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "UiTest.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextureCache.h"
+
+namespace {
+
+using namespace engine;
+
+// Keeps every vertex it is handed.
+class RecordingBackend : public NullRenderBackend {
+public:
+    void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                   const std::vector<Vertex>& vertices) override {
+        NullRenderBackend::drawBatch(texture, blend, primitive, vertices);
+        drawn.insert(drawn.end(), vertices.begin(), vertices.end());
+        primitives.push_back(primitive);
+    }
+    std::vector<Vertex> drawn;
+    std::vector<Primitive> primitives;
+};
+
+Vertex at(float x, float y, float u, float v) {
+    Vertex vertex;
+    vertex.x = x;
+    vertex.y = y;
+    vertex.u = u;
+    vertex.v = v;
+    return vertex;
+}
+
+// A 100 x 100 quad at the origin, texture coordinates 0..1 across it.
+void addSquare(Renderer& renderer) {
+    const Vertex quad[4] = {at(0, 0, 0, 0), at(100, 0, 1, 0), at(0, 100, 0, 1), at(100, 100, 1, 1)};
+    renderer.addQuad(0, BlendFunc(), quad);
+}
+
+float area(const std::vector<Vertex>& triangles) {
+    float total = 0;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const Vertex &a = triangles[i], &b = triangles[i + 1], &c = triangles[i + 2];
+        total += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+    return total;
+}
+
+class ClippingTest : public ::testing::Test {
+protected:
+    void draw(const std::function<void(Renderer&)>& what) {
+        Renderer renderer(&backend);
+        renderer.beginFrame(FrameSetup());
+        what(renderer);
+        renderer.endFrame();
+    }
+    RecordingBackend backend;
+};
+
+TEST_F(ClippingTest, GeometryIsCutToTheRectangleWithItsTextureCoordinates) {
+    struct Case {
+        const char* what;
+        Rect clip;
+        float area;
+    };
+    const Case cases[] = {
+        {"wholly inside", Rect(-10, -10, 200, 200), 10000},
+        {"right half", Rect(50, -10, 100, 200), 5000},
+        {"a corner", Rect(75, 75, 50, 50), 625},
+        {"wholly outside", Rect(150, 0, 50, 50), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.drawn.clear();
+        draw([&](Renderer& r) {
+            r.pushClip(c.clip);
+            addSquare(r);
+            r.popClip();
+        });
+        EXPECT_NEAR(area(backend.drawn), c.area, 0.01f);
+        for (const Vertex& v : backend.drawn) {
+            EXPECT_GE(v.x, c.clip.getMinX() - 1e-3f);
+            EXPECT_LE(v.x, c.clip.getMaxX() + 1e-3f);
+            EXPECT_GE(v.y, c.clip.getMinY() - 1e-3f);
+            EXPECT_LE(v.y, c.clip.getMaxY() + 1e-3f);
+            // The texture stays where it was on the uncut square.
+            EXPECT_NEAR(v.u, v.x / 100, 1e-4f);
+            EXPECT_NEAR(v.v, v.y / 100, 1e-4f);
+        }
+    }
+}
+
+TEST_F(ClippingTest, NestedRectanglesIntersectAndPoppingRestoresTheOuter) {
+    draw([](Renderer& r) {
+        r.pushClip(Rect(0, 0, 60, 100));
+        r.pushClip(Rect(40, 0, 100, 100));
+        addSquare(r);  // 20 x 100 left
+        r.popClip();
+        addSquare(r);  // 60 x 100
+        r.popClip();
+        EXPECT_FALSE(r.isClipping());
+        addSquare(r);  // whole
+    });
+    EXPECT_NEAR(area(backend.drawn), 2000 + 6000 + 10000, 0.01f);
+}
+
+TEST_F(ClippingTest, AStripInsideAClipIsCutIntoTriangles) {
+    draw([](Renderer& r) {
+        r.pushClip(Rect(0, 0, 50, 100));
+        r.addStrip(0, BlendFunc(), {at(0, 0, 0, 0), at(0, 100, 0, 1), at(100, 0, 1, 0), at(100, 100, 1, 1)});
+        r.popClip();
+    });
+    ASSERT_EQ(backend.primitives, std::vector<Primitive>{Primitive::Triangles});
+    EXPECT_NEAR(area(backend.drawn), 5000, 0.01f);
+}
+
+class ScrollViewClippingTest : public UiTest {};
+
+TEST_F(ScrollViewClippingTest, OnlyWhatLiesInTheWindowIsDrawn) {
+    RecordingBackend backend;
+    Director::shared().setRenderBackend(&backend);
+    Scene* scene = Scene::create();
+    Director::shared().runWithScene(scene);
+    ScrollView* view = ScrollView::create(Size(100, 50));
+    view->setPosition(Vec2(20, 30));
+    scene->addChild(view);
+    Texture2D* white = TextureCache::shared().addImage("white.png");
+    ASSERT_NE(white, nullptr);
+    for (float y : {10.0f, 200.0f}) {  // one inside the window, one far above it
+        Sprite* sprite = Sprite::createWithTexture(white);
+        sprite->setPosition(Vec2(50, y));
+        view->getContainer()->addChild(sprite);
+    }
+    stepFrames(1);
+    ASSERT_FALSE(backend.drawn.empty());
+    for (const Vertex& v : backend.drawn) {
+        EXPECT_GE(v.x, 20 - 1e-3f);
+        EXPECT_LE(v.x, 120 + 1e-3f);
+        EXPECT_GE(v.y, 30 - 1e-3f);
+        EXPECT_LE(v.y, 80 + 1e-3f);
+    }
+    float clippedArea = area(backend.drawn);
+    view->setClippingToBounds(false);
+    backend.drawn.clear();
+    stepFrames(1);
+    EXPECT_GT(area(backend.drawn), clippedArea);
+    Director::shared().reset();
+}
+
+} // namespace
