@@ -15,7 +15,6 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/MenuItem.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
@@ -97,11 +96,6 @@ bool DesktopHost::start() {
             return false;
         }
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
-        // "tap clickedPlay" finds the menu item by the handler its designer file names.
-        script_->setHandlerNameLookup([](const engine::Node* node) {
-            auto* item = dynamic_cast<const engine::MenuItem*>(node);
-            return item ? item->getHandlerName() : std::string();
-        });
     }
 
     auto& director = engine::Director::shared();
