@@ -93,6 +93,7 @@ PlayLayer::~PlayLayer() {
     // then the world that held both.
     levelLoader_.reset();
     if (terrain_) {
+        terrain_->leaveWorld();
         terrain_->removeFromParent();
         terrain_->release();
         terrain_ = nullptr;

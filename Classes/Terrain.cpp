@@ -80,6 +80,15 @@ Terrain::~Terrain() {
     layer_ = nullptr;
 }
 
+void Terrain::leaveWorld() {
+    if (body_ && world_) {
+        body_->GetUserData().pointer = 0;
+        world_->DestroyBody(body_);
+    }
+    body_ = nullptr;
+    world_ = nullptr;
+}
+
 void Terrain::loadTextures() {
     engine::Texture2D* earth = nullptr;
     engine::Texture2D* top = nullptr;

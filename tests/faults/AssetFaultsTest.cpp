@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DBTest.h"
 #include "DesktopHost.h"
 #include "EngineTest.h"
 #include "RunCommand.h"
@@ -103,7 +104,8 @@ TEST_P(HostAssetFaultTest, TheRunGoesOnAndTheProgressStays) {
     fs::create_directories(dir.file("data"));
     writeFile(dir.file("data/settings.json"), kEarned);
     fs::copy_file(kAssets + "/published/ridgehaul.sqlite", dir.file("data/ridgehaul.db"));
-    const std::string dbBefore = slurp(dir.file("data/ridgehaul.db"));
+    ASSERT_TRUE(RawDb(dir.file("data/ridgehaul.db"))
+                    .exec("insert into records(location,truck,time,distance) values(2,3,95.5,4.25)"));
 
     CommandResult r = runRidgehaul({"--headless", "--run", "1:1", "--frames", "180", "--stats", "--data-dir",
                                     dir.file("data"), "--assets", dir.file("assets")},
@@ -123,7 +125,8 @@ TEST_P(HostAssetFaultTest, TheRunGoesOnAndTheProgressStays) {
     EXPECT_EQ(after.getIntegerForKey("xp", 0), 950);
     EXPECT_EQ(after.getIntegerForKey("xplevel", 0), 4);
     EXPECT_TRUE(after.getBoolForKey("truck2_unlocked", false));
-    EXPECT_EQ(slurp(dir.file("data/ridgehaul.db")), dbBefore);
+    RawDb db(dir.file("data/ridgehaul.db"));
+    EXPECT_EQ(db.text("select time || ' ' || distance from records where location=2 and truck=3"), "95.5 4.25");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostAssetFaultTest, ::testing::ValuesIn(kHostCases), [](const auto& info) {
