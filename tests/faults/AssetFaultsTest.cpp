@@ -78,6 +78,16 @@ const HostCase kHostCases[] = {
     {"Ridgehaul2.pshs", Harm::Garbage, "levelkit: refused \"Ridgehaul2.pshs\": not valid JSON", 0},
     {"Ridgehaul2.pshs", Harm::Truncated, "levelkit: refused \"Ridgehaul2.pshs\": not valid JSON", 0},
     {"rev.mp3", Harm::Missing, "AudioEngine: sound not found: rev.mp3", 0},
+    {"ccbi/PlayLayer.ccbi", Harm::Garbage, "PlayLayer: \"PlayLayer.ccbi\" could not be read", 0},
+    {"ccbi/Location1Background.ccbi", Harm::Missing, "Location1Background.ccbi gives no background", 0},
+    {"ccbi/TruckSmoke.ccbi", Harm::Truncated, "TruckSmoke.ccbi is not a particle effect", 0},
+    {"ccbi/PrePlayBuyLayer.ccbi", Harm::Garbage, "the run starts without the shop", 0},
+    {"hd/hud.json", Harm::Garbage, "hd/hud.json is not valid JSON", 0},
+    {"hd/hud.png", Harm::Missing, "image hud.png cannot be loaded", 0},
+    {"hd/fonts/small.fnt", Harm::Garbage, "small.fnt is not a bitmap font", 0},
+    {"hd/location1_earth.png", Harm::Truncated, "location1_earth.png", 0},
+    // The first start's migration reads the mission list; without it the records stay as they are.
+    {"achievements1.json", Harm::Garbage, "mission list achievements1.json holds no array", 0},
     // Without its truck the run cannot start: the demo option says so and stops.
     {"truck1.plhs", Harm::Garbage, "the run 1:1 could not be built", DesktopHost::kStartFailed},
     {"truck1.plhs", Harm::Missing, "the run 1:1 could not be built", DesktopHost::kStartFailed},
@@ -161,7 +171,7 @@ TEST(HostSettingsFault, ACorruptSettingsFileIsKeptAsideAndTheGameRuns) {
 }
 
 // ---------------------------------------------------------------------------
-// Readers the driving screen of this build does not reach, in process.
+// The readers again, in process, each on its own.
 
 namespace {
 struct ReaderCase {
