@@ -13,6 +13,8 @@
 #include "DBUtil.h"
 #include "FileSizeLimit.h"
 #include "Record.h"
+#include "RunCommand.h"
+#include "TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
@@ -265,3 +267,63 @@ TEST_P(DamagedDatabaseTest, IsKeptAsideAndReplacedByTheShippedOne) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedDatabaseTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The same faults under the real program, from its first screen on.
+
+namespace {
+const char* const kEarnedSettings = "{\"coins\": 4321, \"defaultsVersion\": 1, \"xplevel\": 4}";
+
+std::string startedDataDir(const TempDir& dir) {
+    fs::create_directories(dir.file("data"));
+    writeFile(dir.file("data/settings.json"), kEarnedSettings);
+    runRidgehaul({"--headless", "--frames", "5", "--data-dir", dir.file("data")}, dir.path());
+    EXPECT_TRUE(RawDb(dir.file("data/ridgehaul.db"))
+                    .exec("insert into records(location,truck,time,distance) values(2,3,95.5,4.25)"));
+    return dir.file("data");
+}
+
+void expectProgressKept(const std::string& data, bool record) {
+    SettingsStore settings;
+    ASSERT_TRUE(settings.open(data + "/settings.json"));
+    EXPECT_EQ(settings.getIntegerForKey("coins", 0), 4321);
+    EXPECT_EQ(settings.getIntegerForKey("xplevel", 0), 4);
+    RawDb db(data + "/ridgehaul.db");
+    EXPECT_EQ(db.integer("select version from version"), 2);
+    if (record) {
+        EXPECT_EQ(db.text("select time || ' ' || distance from records where location=2 and truck=3"), "95.5 4.25");
+    }
+}
+} // namespace
+
+TEST(HostDatabaseFault, ALockedDatabaseAtStartLeavesALineAndTheGameRuns) {
+    TempDir dir;
+    const std::string data = startedDataDir(dir);
+    {
+        RawDb other(data + "/ridgehaul.db");
+        ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+        CommandResult r = runRidgehaul({"--headless", "--frames", "60", "--stats", "--data-dir", data}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("stayed locked for"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("{\"frames\":60,"), std::string::npos) << r.out;
+        ASSERT_TRUE(other.exec("ROLLBACK;"));
+    }
+    EXPECT_TRUE(filesStartingWith(data, "ridgehaul.db.damaged").empty());
+    expectProgressKept(data, true);
+}
+
+TEST(HostDatabaseFault, ADamagedDatabaseAtStartIsKeptAsideAndTheGameRuns) {
+    TempDir dir;
+    const std::string data = startedDataDir(dir);
+    const std::string garbage(6000, '\x5a');
+    writeFile(data + "/ridgehaul.db", garbage);
+    CommandResult r = runRidgehaul({"--headless", "--frames", "60", "--stats", "--data-dir", data}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("ridgehaul.db is damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("{\"frames\":60,"), std::string::npos) << r.out;
+    const auto aside = filesStartingWith(data, "ridgehaul.db.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::file_size(aside.front()), garbage.size());
+    expectProgressKept(data, false);
+}
+
