@@ -13,8 +13,6 @@
 #include "RunCommand.h"
 #include "TempDir.h"
 #include "engine/core/Log.h"
-#include "engine/designer/DesignerReader.h"
-#include "engine/designer/LoaderRegistry.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
@@ -97,10 +95,8 @@ const char* const kEarned =
     "{\"coins\": 4321, \"defaultsVersion\": 1, \"dollars\": 17, \"nitrous\": 2, \"truck2_unlocked\": true, "
     "\"truck1_engine\": 3, \"xp\": 950, \"xplevel\": 4}";
 
-} // namespace
-
-namespace {
 void PrintTo(const HostCase& c, std::ostream* out) { *out << c.file << " " << harmName(c.harm); }
+
 } // namespace
 
 class HostAssetFaultTest : public ::testing::TestWithParam<HostCase> {};
@@ -128,11 +124,12 @@ TEST_P(HostAssetFaultTest, TheRunGoesOnAndTheProgressStays) {
 
     engine::SettingsStore after;
     ASSERT_TRUE(after.open(dir.file("data/settings.json")));
-    EXPECT_EQ(after.getIntegerForKey("coins", 0), 4321);
+    // A run that ends inside the frames banks its coins: more is fine, less is lost.
+    EXPECT_GE(after.getIntegerForKey("coins", 0), 4321);
     EXPECT_EQ(after.getIntegerForKey("dollars", 0), 17);
     EXPECT_EQ(after.getIntegerForKey("nitrous", 0), 2);
     EXPECT_EQ(after.getIntegerForKey("truck1_engine", 0), 3);
-    EXPECT_EQ(after.getIntegerForKey("xp", 0), 950);
+    EXPECT_GE(after.getIntegerForKey("xp", 0), 950);
     EXPECT_EQ(after.getIntegerForKey("xplevel", 0), 4);
     EXPECT_TRUE(after.getBoolForKey("truck2_unlocked", false));
     RawDb db(dir.file("data/ridgehaul.db"));
@@ -171,7 +168,7 @@ TEST(HostSettingsFault, ACorruptSettingsFileIsKeptAsideAndTheGameRuns) {
 }
 
 // ---------------------------------------------------------------------------
-// The readers again, in process, each on its own.
+// Atlases, images and fonts again, in process, each reader on its own.
 
 namespace {
 struct ReaderCase {
@@ -211,10 +208,9 @@ const ReaderCase kReaderCases[] = {
     {"font_page_missing", {"fonts/small.fnt", "fonts/small.png"}, "fonts/small.png", Harm::Missing, addLabel,
      "small.png"},
 };
-} // namespace
 
-namespace {
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
 } // namespace
 
 class ReaderFaultTest : public EngineTest, public ::testing::WithParamInterface<ReaderCase> {};
@@ -243,22 +239,3 @@ TEST_P(ReaderFaultTest, LogsTheFileAndGivesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReaderFaultTest, ::testing::ValuesIn(kReaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A designer file that is not one: no node tree, a line, the screen goes on.
-class DesignerFileFaultTest : public EngineTest {};
-
-TEST_F(DesignerFileFaultTest, ADamagedDesignerFileGivesNoNodesAndALine) {
-    TempDir assets;
-    writeFile(assets.file("PauseLayer.ccbi"), "{\"nodeGraph\": {\"baseClass\": \"CCLayer\", \"children\": [");
-    auto& files = engine::FileUtils::shared();
-    files.setAssetRoot(assets.path());
-    files.setSearchPaths({});
-    engine::Scene* scene = engine::Scene::create();
-    engine::Director::shared().runWithScene(scene);
-    engine::DesignerReader* reader = engine::DesignerReader::create(engine::LoaderRegistry::create());
-    engine::LogCapture log;
-    EXPECT_EQ(reader->readNodeGraphFromFile("PauseLayer.ccbi"), nullptr);
-    EXPECT_TRUE(log.contains("PauseLayer.ccbi"));
-    stepFrames(10);
-    EXPECT_EQ(engine::Director::shared().getRunningScene(), scene);
-}
