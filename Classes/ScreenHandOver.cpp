@@ -1,6 +1,7 @@
 #include "ScreenHandOver.h"
 
 #include "DBUtil.h"
+#include "GameOverLayer.h"
 #include "GameState.h"
 #include "MainLayer.h"
 #include "MapLayer.h"
@@ -12,9 +13,9 @@
 #include "engine/scene/Scene.h"
 
 // Leaderboard (LeaderboardLayer), newsletter (NewsletterLayer), settings
-// (SettingsLayer), the monster-truck offer (MonsterShareFBLayer) and the results
-// screen (GameOverLayer) are not in this build yet. Each is reached only through
-// this file, so adding one is a change here and nowhere else.
+// (SettingsLayer) and the monster-truck offer (MonsterShareFBLayer) are not in
+// this build yet. Each is reached only through this file, so adding one is a
+// change here and nowhere else.
 
 engine::Layer* ScreenHandOver::leaderboard(const std::string& origin) {
     engine::log("ScreenHandOver: no leaderboard screen in this build (from %s)", origin.c_str());
@@ -59,11 +60,9 @@ void ScreenHandOver::installRunHandOvers() {
         delete state;
         if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
     });
-    // Until the results screen exists, a finished run also returns to the map.
-    RunScreens::setResultsHandler([](GameState* state, engine::Texture2D*, const engine::Rect&) {
-        engine::log("ScreenHandOver: no results screen in this build; back to the map");
-        delete state;
-        if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
+    // A finished run goes to the results screen, which owns the session from there.
+    RunScreens::setResultsHandler([](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
+        GameOverLayer::show(state, snapshot, rect);
     });
 }
 

@@ -8,9 +8,12 @@
 
 #include "Achievement.h"
 #include "DBUtil.h"
+#include "GameOverLayer.h"
 #include "GameState.h"
+#include "MapLayer.h"
 #include "PlayLayer.h"
 #include "RunScreens.h"
+#include "ScreenHandOver.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -18,6 +21,7 @@ namespace {
 PlayLayer* g_layer = nullptr;
 std::unique_ptr<GameState> g_finished;
 std::string g_end = "still driving";
+std::string g_report;
 bool g_holding = false;
 long g_demoFrame = 0;
 
@@ -51,6 +55,21 @@ void pressCentreOf(engine::Node* node, bool down) {
     else
         touches.touchEnded(kDemoTouch, at);
 }
+
+std::string describe(const GameState& state, const std::string& end) {
+    char line[256];
+    std::snprintf(line, sizeof line, "run: %.2f miles, %d coins, %d checkpoints, %.1f s, ended: %s", state.distance,
+                  state.runCoins, state.checkpointsPassed, state.elapsed, end.c_str());
+    return line;
+}
+
+// The run is over: note how it went and stop holding the session.
+void handOver(GameState* state, const std::string& end) {
+    g_end = end;
+    g_report = describe(*state, end);
+    if (g_finished.get() == state) (void)g_finished.release();
+    g_layer = nullptr;
+}
 } // namespace
 
 bool RunStart::parse(const std::string& spec, int& location, int& truck, std::string& error) {
@@ -73,15 +92,15 @@ bool RunStart::begin(int location, int truck) {
         state->missionsComplete = db->getNumCompleteAchievements(truck);
         state->missionsTotal = db->getNumTotalAchievements(truck);
     }
-    RunScreens::setResultsHandler([](GameState* s, engine::Texture2D*, const engine::Rect&) {
-        keepSession(s);
-        g_end = s->caughtByCop ? "caught by the police" : "wrecked";
-        g_layer = nullptr;
+    // Either way the game's own next screen takes the session; the report keeps its numbers.
+    RunScreens::setResultsHandler([](GameState* s, engine::Texture2D* snapshot, const engine::Rect& rect) {
+        handOver(s, s->caughtByCop ? "caught by the police" : "wrecked");
+        GameOverLayer::show(s, snapshot, rect);
     });
     RunScreens::setMapHandler([](GameState* s) {
-        keepSession(s);
-        g_end = "quit";
-        g_layer = nullptr;
+        handOver(s, "quit");
+        delete s;
+        if (MapLayer* map = MapLayer::createLayer(nullptr)) ScreenHandOver::replaceScene(map);
     });
     PlayLayer* layer = PlayLayer::createLayer();
     if (!layer || !layer->loadLevel(state)) {
@@ -132,9 +151,6 @@ void RunStart::driveDemo() {
 
 std::string RunStart::report() {
     GameState* state = g_layer && g_layer->getGameState() ? g_layer->getGameState() : g_finished.get();
-    if (!state) return "no run";
-    char line[256];
-    std::snprintf(line, sizeof line, "run: %.2f miles, %d coins, %d checkpoints, %.1f s, ended: %s", state->distance,
-                  state->runCoins, state->checkpointsPassed, state->elapsed, g_end.c_str());
-    return line;
+    if (state) return describe(*state, g_end);
+    return g_report.empty() ? "no run" : g_report;
 }

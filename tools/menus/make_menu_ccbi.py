@@ -465,9 +465,17 @@ def preplay_scene():
 
 
 def loading_scene():
+    # A wooden sign with a turning tyre while the next screen is built.
+    tyre = sprite("icon_tires", 0, 18, name="loadingTyre",
+                  timelines={"Spin": {"rotation": keys((0, 0), (1.0, 360))}})
+    sign = node("Node", x=50, y=50, ptype="percent", children=[
+        sprite("panel_sign", 0, 0, scale=[1.2, 1.3]),
+        tyre,
+        label(None, "LOADING...", 0, -14, scale=0.7),
+    ])
     root = node("LayerColor", size={"w": 100, "h": 100, "type": "percent"}, color=[0, 0, 0], opacity=200,
-                children=[text("Loading...", 50, 50, size=22, ptype="percent", color=WHITE)])
-    write("Loading.ccbi", [], root)
+                children=atlases() + [sign])
+    write("Loading.ccbi", [{"name": "Spin", "duration": 1.0, "autoPlay": True, "next": "Spin"}], root)
 
 
 def main():

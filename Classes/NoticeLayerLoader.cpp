@@ -1,0 +1,7 @@
+#include "NoticeLayerLoader.h"
+
+NoticeLayerLoader* NoticeLayerLoader::loader() {
+    auto* loader = new NoticeLayerLoader();
+    loader->autorelease();
+    return loader;
+}

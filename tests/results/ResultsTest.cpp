@@ -1,0 +1,528 @@
+// The results screen read from its shipped designer file, settling runs against
+// a real progress database and settings store, with the host calls recorded.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "Achievement.h"
+#include "DBUtil.h"
+#include "DesktopChannel.h"
+#include "DesktopServices.h"
+#include "EngineTest.h"
+#include "GameOverLayer.h"
+#include "GameState.h"
+#include "LocalLeaderboard.h"
+#include "MapLayer.h"
+#include "NoticeLayer.h"
+#include "PrePlayLayer.h"
+#include "Record.h"
+#include "RecordingHostChannel.h"
+#include "UserInfoLayer.h"
+#include "WallClock.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/ProgressTimer.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrame.h"
+#include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/Texture2D.h"
+
+namespace {
+
+constexpr std::int64_t kNow = 1'800'000'000;
+
+class ResultsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::FileUtils::shared().setSearchPaths({"published", "published/ccbi"});
+        engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
+        engine::Director::shared().setDesignResolutionSize(480, 320, engine::ResolutionPolicy::ShowAll);
+        DBUtil::purge();
+        WallClock::setSource([] { return kNow; });
+        host = std::make_unique<RecordingHostChannel>();
+    }
+    void TearDown() override {
+        engine::Director::shared().reset();
+        host.reset();
+        DBUtil::purge();
+        WallClock::setSource({});
+        EngineTest::TearDown();
+    }
+
+    engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+    DBUtil& db() { return *DBUtil::sharedInstance(); }
+
+    // A finished run of `truck` at `location` carrying the truck's missions as
+    // the pre-play screen hands them over.
+    GameState* finishedRun(int location, int truck, float miles, int coins) {
+        auto* state = new GameState();
+        state->location = location;
+        state->setTruck("truck" + std::to_string(truck));
+        state->missionsTotal = db().getNumTotalAchievements(truck);
+        state->missionsComplete = db().getNumCompleteAchievements(truck);
+        state->missions = db().getActiveAchievements(truck);
+        for (Achievement* a : db().getNewAchievements(truck)) state->missions.push_back(a);
+        state->distance = miles;
+        state->elapsed = 42.7f;
+        state->runCoins = coins;
+        state->caughtByCop = true;
+        return state;
+    }
+
+    // The driving screen's hand-over: the screen is built, settles the run and is shown.
+    GameOverLayer* settle(GameState* state) {
+        GameOverLayer* screen = GameOverLayer::createLayer();
+        EXPECT_NE(screen, nullptr);
+        if (!screen) {
+            delete state;
+            return nullptr;
+        }
+        screen->setGameState(state, nullptr, engine::Rect(0, 0, 300, 200));
+        auto* scene = engine::Scene::create();
+        scene->addChild(screen);
+        engine::Director::shared().runWithScene(scene);
+        stepFrames(1);
+        return screen;
+    }
+
+    engine::Node* running() const {
+        engine::Scene* scene = engine::Director::shared().getRunningScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren()[0] : nullptr;
+    }
+
+    void tap(engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Size& size = node->getContentSize();
+        engine::Vec2 centre = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        auto& touches = engine::Director::shared().getTouchDispatcher();
+        touches.touchBegan(3, centre);
+        touches.touchEnded(3, centre);
+    }
+
+    static std::string text(engine::LabelBMFont* label) { return label ? label->getString() : "<no label>"; }
+
+    std::vector<NoticeLayer*> notices(GameOverLayer* screen) {
+        std::vector<NoticeLayer*> found;
+        for (engine::Node* child : screen->getChildren())
+            if (auto* notice = dynamic_cast<NoticeLayer*>(child)) found.push_back(notice);
+        return found;
+    }
+
+    std::vector<RecordingHostChannel::Call> callsTo(const std::string& method) const {
+        std::vector<RecordingHostChannel::Call> found;
+        for (const auto& call : host->calls())
+            if (call.method == method) found.push_back(call);
+        return found;
+    }
+
+    std::optional<engine::Analytics::Params> event(const std::string& name) const {
+        for (const auto& entry : engine::Analytics::shared().entries())
+            if (entry.kind == "event" && entry.name == name) return entry.params;
+        return std::nullopt;
+    }
+
+    // SQL straight on the working copy of the database.
+    void sql(const std::string& statement) {
+        ASSERT_NE(DBUtil::sharedInstance(), nullptr);  // the working copy exists from here
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(DBUtil::getDbFilePath().c_str(), &handle), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(handle);
+    }
+
+    int recordRows() {
+        sqlite3* handle = nullptr;
+        if (sqlite3_open(DBUtil::getDbFilePath().c_str(), &handle) != SQLITE_OK) return -1;
+        sqlite3_stmt* statement = nullptr;
+        int rows = -1;
+        if (sqlite3_prepare_v2(handle, "select count(*) from records", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+        return rows;
+    }
+
+    std::unique_ptr<RecordingHostChannel> host;
+};
+
+TEST(RankThresholds, MatchTheirTable) {
+    const std::pair<int, int> table[] = {{1, 6},     {2, 133},   {3, 293},   {4, 492},   {5, 735},   {6, 1029},
+                                         {7, 1377},  {8, 1786},  {9, 2258},  {10, 2797}, {12, 4092}, {25, 21150}};
+    for (const auto& [rank, points] : table) EXPECT_EQ(UserInfoLayer::levelXpPoints(rank), points) << rank;
+}
+
+TEST(RecordLabel, ThreeSignificantDigitsAboveTenTwoOtherwise) {
+    const std::pair<float, const char*> table[] = {{12.34f, "12.3"}, {4.56f, "4.6"}, {123.4f, "123"},
+                                                   {10.0f, "10"},    {0.0f, "0"},    {0.25f, "0.25"},
+                                                   {10.05f, "10.1"}, {99.96f, "100"}};
+    for (const auto& [miles, shown] : table) EXPECT_EQ(GameOverLayer::formatRecordDistance(miles), shown) << miles;
+}
+
+// Old 120 + 40 coins x 0.75 + 25 for a completed mission that brings a new one in.
+TEST_F(ResultsTest, ACompletedMissionWithAReplacementPaysADollarAndTheBonusAndRaisesTheRank) {
+    store().setIntegerForKey("xp", 120);
+    store().setIntegerForKey("dollars", 3);
+    GameState* state = finishedRun(1, 1, 0.6f, 40);  // half a mile done; no checkpoint, no cargo
+    ASSERT_EQ(state->missions.size(), 3u);
+    const std::string first = state->missions[0]->slug;
+    GameOverLayer* screen = settle(state);
+    ASSERT_NE(screen, nullptr);
+
+    EXPECT_EQ(store().getIntegerForKey("xp", 0), 175);
+    EXPECT_EQ(store().getIntegerForKey("xplevel", 0), 2);
+    EXPECT_EQ(store().getIntegerForKey("dollars", 0), 4);
+    EXPECT_EQ(text(screen->getLabel("xpLabel")), "2");
+    EXPECT_EQ(text(screen->getLabel("earnedDollarsLabel")), "1");
+    EXPECT_EQ(text(screen->getLabel("coinsLabel")), "40");
+    EXPECT_EQ(text(screen->getLabel("distanceLabel")), "0.6");
+    EXPECT_EQ(screen->getNewTruck(), 8);  // truck 8 opens at rank 2
+    EXPECT_EQ(screen->getNewLocation(), 0);
+
+    // Row 1 is replaced by the mission the database activated for it.
+    EXPECT_TRUE(screen->isMissionRowChanged(1));
+    EXPECT_FALSE(screen->isMissionRowChanged(2));
+    EXPECT_FALSE(screen->isMissionRowChanged(3));
+    std::vector<Achievement*> active = db().getActiveAchievements(1);
+    ASSERT_EQ(active.size(), 3u);
+    std::string replacement;
+    for (Achievement* a : active) {
+        EXPECT_NE(a->slug, first);
+        if (a->slug != state->missions[1]->slug && a->slug != state->missions[2]->slug)
+            replacement = a->getFormattedName();
+        delete a;
+    }
+    EXPECT_EQ(screen->getNewMissionName(1), replacement);
+    const int total = state->missionsTotal;
+    EXPECT_EQ(screen->getMissionsCountText(), "1 of " + std::to_string(total) + " missions complete");
+    EXPECT_EQ(text(screen->getLabel("numachLabel")), "0 of " + std::to_string(total) + " missions complete");
+
+    auto params = event("Achivements");
+    ASSERT_TRUE(params);
+    EXPECT_EQ((*params)[first + "-1"], "true");
+    EXPECT_EQ((*params)[state->missions[1]->slug + "-1"], "false");
+    auto over = event("GameOver");
+    ASSERT_TRUE(over);
+    EXPECT_EQ(*over, (engine::Analytics::Params{{"distance", "0"}, {"time", "42"}, {"truck", "1"}}));
+
+    // 0.5 s after entering the changes play out: the row's text changes, the
+    // bar fills past full and starts again, the truck notice appears.
+    stepFrames(30);
+    EXPECT_NE(text(screen->getLabel("ach1Label")), replacement);
+    stepFrames(70);
+    EXPECT_EQ(text(screen->getLabel("ach1Label")), replacement);
+    EXPECT_EQ(text(screen->getLabel("numachLabel")), screen->getMissionsCountText());
+    ASSERT_NE(screen->getExperienceBar(), nullptr);
+    EXPECT_NEAR(screen->getExperienceBar()->getPercentage(), (screen->getBarEnd() - 1.0f) * 100.0f, 0.01f);
+    std::vector<NoticeLayer*> shown = notices(screen);
+    ASSERT_EQ(shown.size(), 1u);
+    auto* picture = dynamic_cast<engine::Sprite*>(shown[0]->getPicture());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName("select_truck8"));
+}
+
+TEST_F(ResultsTest, ShowsTheSnapshotAndTheLocationAndSoundsItsEntry) {
+    // The driving screen's snapshot: 300 x 200 points of the last frame.
+    engine::Texture2D* snapshot =
+        engine::Texture2D::createWithRgba(std::vector<std::uint8_t>(300 * 200 * 4, 200), 300, 200, true);
+    ASSERT_NE(snapshot, nullptr);
+    GameOverLayer* screen = GameOverLayer::createLayer();
+    ASSERT_NE(screen, nullptr);
+    GameState* state = finishedRun(4, 2, 0.3f, 0);
+    const std::size_t preloadsBefore = callsTo("preloadPlacement").size();
+    screen->setGameState(state, snapshot, engine::Rect(0, 0, 300, 200));
+    engine::SpriteFrame* shown = screen->getScreenshotSprite()->getSpriteFrame();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTexture(), snapshot);
+    EXPECT_FLOAT_EQ(shown->getRect().size.width, 300);
+    EXPECT_FLOAT_EQ(shown->getRect().size.height, 200);
+    EXPECT_EQ(screen->getLocationSprite()->getSpriteFrame(),
+              engine::SpriteFrameCache::shared().getSpriteFrameByName("loc4_on"));
+
+    audio().clearCalls();
+    auto* scene = engine::Scene::create();
+    scene->addChild(screen);
+    engine::Director::shared().runWithScene(scene);
+    stepFrames(1);
+    const auto& sounds = audio().calls();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "playEffect game-over.mp3"), sounds.end());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "setBackgroundMusicVolume 0.500000"), sounds.end());
+    auto preloads = callsTo("preloadPlacement");
+    ASSERT_EQ(preloads.size(), preloadsBefore + 1);
+    EXPECT_EQ(preloads.back().args, std::vector<std::string>{"String:pre_play"});
+    // A first run is a new record: the bell rings once the changes play.
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "playEffect dinner-bell.mp3"), 0);
+    stepFrames(40);
+    EXPECT_EQ(std::count(audio().calls().begin(), audio().calls().end(), "playEffect dinner-bell.mp3"), 1);
+}
+
+TEST_F(ResultsTest, RowsAreTestedInOrderEachWithItsOwnReplacement) {
+    GameState* state = finishedRun(1, 1, 0.6f, 0);
+    state->checkpointsPassed = 1;  // the second mission too
+    GameOverLayer* screen = settle(state);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isMissionRowChanged(1));
+    EXPECT_TRUE(screen->isMissionRowChanged(2));
+    EXPECT_FALSE(screen->isMissionRowChanged(3));
+    EXPECT_NE(screen->getNewMissionName(1), screen->getNewMissionName(2));
+    EXPECT_EQ(store().getIntegerForKey("xp", -1), 50);
+    EXPECT_EQ(store().getIntegerForKey("dollars", -1), 2);
+    EXPECT_EQ(db().getNumCompleteAchievements(1), 2);
+}
+
+TEST_F(ResultsTest, ACompletedMissionWithoutAReplacementPaysItsDollarOnly) {
+    GameState* state = finishedRun(1, 1, 0.6f, 40);
+    // Nothing left to activate: every other mission of the truck is done.
+    sql("update achievements set complete = 1 where truck = 1 and active = 0");
+    const std::string name = state->missions[0]->getFormattedName();
+    GameOverLayer* screen = settle(state);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(store().getIntegerForKey("xp", -1), 30);
+    EXPECT_EQ(store().getIntegerForKey("dollars", -1), 1);
+    EXPECT_FALSE(screen->isMissionRowChanged(1));
+    EXPECT_TRUE(screen->isDollarsEarnedShown());
+    auto params = event("Achivements");
+    ASSERT_TRUE(params);
+    EXPECT_EQ((*params)[state->missions[0]->slug + "-1"], "false");
+    stepFrames(90);
+    EXPECT_EQ(text(screen->getLabel("ach1Label")), name);
+}
+
+TEST_F(ResultsTest, RanksAnnounceOnlyWhatTheFinalRankOpens) {
+    const struct {
+        int rank, oldXp, coins;
+        bool truck8Unlocked;
+        int newRank, newLocation, newTruck;
+    } cases[] = {
+        {1, 120, 40, true, 2, 0, -1},      // truck 8 already unlocked
+        {1, 100, 44, false, 1, 0, -1},     // 133 exactly: still rank 1, the bar full
+        {4, 500, 314, false, 4, 0, -1},    // 735 exactly: still rank 4, rank 4's truck not announced again
+        {4, 500, 800, false, 6, 0, -1},    // 1100: past rank 5 to 6, nothing of rank 5
+        {4, 500, 320, false, 5, 2, -1},    // 740: location 2
+        {6, 1100, 400, false, 7, 0, 3},    // 1400: truck 3
+        {11, 4000, 200, false, 12, 3, -1}, // 4150: location 3
+        {24, 21000, 400, false, 25, 4, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rank) + " " + std::to_string(c.oldXp));
+        store().setIntegerForKey("xplevel", c.rank);
+        store().setIntegerForKey("xp", c.oldXp);
+        store().setBoolForKey("truck8_unlocked", c.truck8Unlocked);
+        auto* state = new GameState();
+        state->location = 1;
+        state->runCoins = c.coins;
+        GameOverLayer* screen = settle(state);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(store().getIntegerForKey("xplevel", 0), c.newRank);
+        EXPECT_EQ(text(screen->getLabel("xpLabel")), std::to_string(c.newRank));
+        EXPECT_EQ(screen->getNewLocation(), c.newLocation);
+        EXPECT_EQ(screen->getNewTruck(), c.newTruck);
+        stepFrames(100);
+        std::vector<NoticeLayer*> shown = notices(screen);
+        EXPECT_EQ(shown.size(), (c.newLocation ? 1u : 0u) + (c.newTruck > 0 ? 1u : 0u));
+        if (c.newLocation) {
+            ASSERT_FALSE(shown.empty());
+            auto* picture = dynamic_cast<engine::Sprite*>(shown[0]->getPicture());
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName(
+                                                     "loc" + std::to_string(c.newLocation) + "_on"));
+        }
+        if (c.oldXp == 100) {
+            EXPECT_FLOAT_EQ(screen->getBarEnd(), 1.0f);
+            EXPECT_FLOAT_EQ(screen->getExperienceBar()->getPercentage(), 100.0f);
+        }
+        engine::Director::shared().reset();
+    }
+}
+
+TEST_F(ResultsTest, NoticesLeaveByThemselvesOrByTheirCloseButton) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        store().setIntegerForKey("xplevel", 4);
+        store().setIntegerForKey("xp", 500);
+        auto* state = new GameState();
+        state->location = 1;
+        state->runCoins = 320;  // rank 5: location 2
+        GameOverLayer* screen = settle(state);
+        ASSERT_NE(screen, nullptr);
+        stepFrames(60);
+        ASSERT_EQ(notices(screen).size(), 1u);
+        if (close) {
+            tap(notices(screen)[0]->findDescendantByName("closeBtn"));
+            stepFrames(30);
+        } else {
+            stepFrames(60 * 4);
+        }
+        EXPECT_TRUE(notices(screen).empty());
+        engine::Director::shared().reset();
+    }
+}
+
+TEST_F(ResultsTest, OnlyADistanceBeyondTheRecordIsANewRecord) {
+    const struct {
+        std::optional<float> stored;
+        float run;
+        bool newRecord;
+        const char* shown;
+        float kept;
+    } cases[] = {
+        {std::nullopt, 12.34f, true, "12.3", 12.34f},  // a first run always is
+        {4.56f, 4.56f, false, "4.6", 4.56f},           // exactly the record is not
+        {123.4f, 50.0f, false, "123", 123.4f},
+        {4.56f, 4.6f, true, "4.6", 4.6f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        sql("delete from records");
+        if (c.stored) {
+            ASSERT_TRUE(db().insertRecord(2, 3, 10.0f, *c.stored));
+        }
+        GameOverLayer* screen = settle(finishedRun(2, 3, c.run, 0));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->isNewRecord(), c.newRecord);
+        EXPECT_EQ(text(screen->getLabel("recordLabel")), c.shown);
+        std::unique_ptr<Record> record(db().getRecord(2, 3));
+        ASSERT_NE(record, nullptr);
+        EXPECT_FLOAT_EQ(record->distance, c.kept);
+        EXPECT_EQ(recordRows(), 1);
+        engine::Director::shared().reset();
+    }
+}
+
+TEST_F(ResultsTest, AWreckedTruckSetsTheRepairDeadlineAndBothButtonsLeadToTheMap) {
+    for (const char* button : {"quitBtn", "playAgainBtn"}) {
+        SCOPED_TRACE(button);
+        host->clear();
+        store().setFloatForKey("health", 0);  // as the run wrote it
+        GameState* state = finishedRun(1, 1, 0.2f, 5);
+        state->health = 0;
+        GameOverLayer* screen = settle(state);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(store().getIntegerForKey("damageTime", 0), static_cast<int>(kNow + 1200));
+        auto scheduled = callsTo("scheduleNotification");
+        ASSERT_EQ(scheduled.size(), 1u);
+        EXPECT_EQ(scheduled[0].args, (std::vector<std::string>{
+                                         "String:Your truck repairs are finished. Get back to driving!", "int:1200"}));
+        stepFrames(60);
+        tap(screen->findDescendantByName(button));
+        stepFrames(30);
+        EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+        engine::Director::shared().reset();
+    }
+}
+
+TEST_F(ResultsTest, PlayAgainTakesTheSameSessionAndTruckToThePrePlayScreen) {
+    GameState* state = finishedRun(3, 8, 2.5f, 30);
+    GameOverLayer* screen = settle(state);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(store().getIntegerForKey("damageTime", -1), -1);
+    EXPECT_TRUE(callsTo("scheduleNotification").empty());
+    stepFrames(60);
+    ASSERT_NE(screen->getLoadingNode(), nullptr);
+    EXPECT_FALSE(screen->getLoadingNode()->isVisible());
+    tap(screen->findDescendantByName("playAgainBtn"));
+    EXPECT_TRUE(screen->getLoadingNode()->isVisible());
+    stepFrames(30);
+    auto* prePlay = dynamic_cast<PrePlayLayer*>(running());
+    ASSERT_NE(prePlay, nullptr);
+    EXPECT_EQ(prePlay->getGameState(), state);
+    EXPECT_EQ(state->location, 3);
+    EXPECT_EQ(state->distance, 0.0f);
+    EXPECT_EQ(state->runCoins, 0);
+}
+
+TEST_F(ResultsTest, QuitEndsTheSessionOnTheMap) {
+    GameOverLayer* screen = settle(finishedRun(1, 1, 0.2f, 5));
+    ASSERT_NE(screen, nullptr);
+    stepFrames(60);
+    tap(screen->findDescendantByName("quitBtn"));
+    stepFrames(30);
+    EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+}
+
+TEST_F(ResultsTest, TheScoreGoesOutOnlyWithALeaderboardIdentity) {
+    const struct {
+        const char* username;
+        const char* id;
+        int reportedScore;
+        bool sent;
+        const char* first;
+    } cases[] = {
+        {"Dusty", "1700000000", 0, true, "boolean:true"},
+        {"Dusty", "1700000000", 1, true, "boolean:false"},
+        {"", "1700000000", 0, false, ""},
+        {"Dusty", "", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.username) + "/" + c.id + "/" + std::to_string(c.reportedScore));
+        host->clear();
+        store().setStringForKey("scoreoid_username", c.username);
+        store().setStringForKey("scoreoid_id", c.id);
+        store().setIntegerForKey("scoreoid_score", c.reportedScore);
+        store().setIntegerForKey("xp", 200);
+        store().setIntegerForKey("xplevel", 2);
+        auto* state = new GameState();
+        state->location = 1;
+        state->runCoins = 40;
+        ASSERT_NE(settle(state), nullptr);
+        auto sent = callsTo("submitScore");
+        if (!c.sent) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].args, (std::vector<std::string>{std::string("String:") + c.id,
+                                                              std::string("String:") + c.username, "int:30",
+                                                              "int:230", c.first}));
+        }
+        engine::Director::shared().reset();
+    }
+}
+
+TEST_F(ResultsTest, TheDesktopLeaderboardReceivesTheNewTotal) {
+    host.reset();  // the desktop stand-ins answer instead
+    DesktopServices services(dataDir.path());
+    DesktopChannel channel(services);
+    HostChannel* previous = HostChannel::install(&channel);
+    store().setStringForKey("scoreoid_username", "Dusty");
+    store().setStringForKey("scoreoid_id", "1700000000");
+    store().setIntegerForKey("xp", 200);
+    auto* state = new GameState();
+    state->location = 1;
+    state->runCoins = 40;
+    ASSERT_NE(settle(state), nullptr);
+    stepFrames(2);
+    LocalLeaderboard board(dataDir.file(DesktopServices::kLeaderboardFile));
+    EXPECT_EQ(board.scoreOf("Dusty"), std::optional<int>(230));
+    engine::Director::shared().reset();
+    HostChannel::install(previous);
+}
+
+TEST_F(ResultsTest, WithoutADatabaseTheRunStillCountsAndShows) {
+    // A directory where the database file should be: it cannot be made.
+    DBUtil::purge();
+    ASSERT_EQ(::mkdir(dataDir.file("ridgehaul.db").c_str(), 0700), 0);
+    auto* state = new GameState();
+    state->location = 4;
+    state->distance = 3.21f;
+    state->runCoins = 1234;
+    GameOverLayer* screen = settle(state);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isNewRecord());
+    EXPECT_EQ(text(screen->getLabel("recordLabel")), "3.2");
+    EXPECT_EQ(text(screen->getLabel("coinsLabel")), "1,234");
+    EXPECT_EQ(store().getIntegerForKey("xp", -1), 925);
+}
+
+} // namespace
