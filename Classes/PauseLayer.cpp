@@ -103,7 +103,7 @@ void PauseLayer::setGameState(GameState* state) {
         if (engine::Node* star = getMember("star" + n)) star->setVisible(true);
         if (engine::Node* label = getMember("ach" + n + "Label")) {
             label->setVisible(true);
-            PlayLayerHud::setText(label, mission->name);
+            PlayLayerHud::setText(label, mission->getFormattedName());
         }
     }
 }

@@ -48,6 +48,8 @@ constexpr float kDamage = 0.5f;
 constexpr float kDamageInterval = 0.5f;
 constexpr float kNitrousSeconds = 2.0f;
 constexpr float kCopSpeedUp = 1.1f;
+constexpr float kIdleTorquePerMass = 2.0f;
+constexpr float kStandardGravity = 9.81f;
 constexpr int kDoublerPulseTag = 0x0D0B;
 
 constexpr uint16 kTruckCategory = 0x0016, kTruckMask = 0x0005;
@@ -263,6 +265,10 @@ float PlayLayer::truckMass() const {
     for (Node* part : {truckBody_, frontWheel_, rearWheel_})
         if (b2Body* body = bodyOf(part)) mass += body->GetMass();
     return mass;
+}
+
+float PlayLayer::gravityScale() const {
+    return world_ ? std::abs(world_->GetGravity().y) / kStandardGravity : 1.0f;
 }
 
 float PlayLayer::windowWidth() const { return engine::Director::shared().getWinSize().width; }
@@ -576,13 +582,20 @@ void PlayLayer::tearDown() {
         *effect = nullptr;
     }
     activeNitrousSmoke_ = nullptr;
+    if (sirenLight_) {
+        sirenLight_->release();
+        sirenLight_ = nullptr;
+    }
     lostCargo_.clear();
     pendingCargo_.clear();
     cargoPool_.clear();
     fencePool_.clear();
     crashedFence_ = nullptr;
     gameState_ = nullptr;
-    ghostTruck_ = nullptr;
+    if (ghostTruck_) {
+        ghostTruck_->release();  // held since the designer file bound it
+        ghostTruck_ = nullptr;
+    }
     ghostSmoke_ = nullptr;
     healthBar_ = nullptr;
     unscheduleFrames();
@@ -753,7 +766,11 @@ void PlayLayer::moveCamera(float dx, float dt) {
             if (state->direction == 1 && state->cameraLead < m) state->cameraLead += m / 10;
             if (state->direction == -1 && state->cameraLead > -m) state->cameraLead -= m / 10;
         } else {
-            if (b2Body* body = bodyOf(truckBody_)) body->ApplyTorque(-2.0f * truckMass(), true);
+            // Tips the nose down while coasting. The push is sized for the
+            // standard gravity; under a weaker pull the same push stands the
+            // truck on its bumper at the start line, so it shrinks with gravity.
+            if (b2Body* body = bodyOf(truckBody_))
+                body->ApplyTorque(-kIdleTorquePerMass * truckMass() * gravityScale(), true);
             if (state->direction == 1 && state->cameraLead > 0)
                 state->cameraLead = std::max(0.0f, state->cameraLead - m / 10);
             if (state->direction == -1 && state->cameraLead < 0)
@@ -930,9 +947,10 @@ void PlayLayer::updateCopPosition(float dx) {
     const float truckY = truckBody_ ? truckBody_->getPositionY() : 0;
     if (state->copX > truckX) state->copX = truckX;
     if (!started_) return;
+    // The light's three looks: near, just out of view, far (dark, scale kept).
     auto sirenLook = [&](float scale, bool on) {
         if (!sirenLight_) return;
-        sirenLight_->setScale(scale);
+        if (on) sirenLight_->setScale(scale);
         sirenLight_->setOpacity(on ? 255 : 0);
         if (auto* light = levelkit::LevelSprite::fromNode(sirenLight_)) {
             if (on)
@@ -970,8 +988,7 @@ void PlayLayer::updateCopPosition(float dx) {
         if (sirenSoundId_ == 0) sirenSoundId_ = audio.playEffect("siren.mp3", true);
     } else {
         state->copX += state->copSpeed;
-        sirenLook(1.0f, false);
-        if (sirenLight_) sirenLight_->setScale(sirenLight_->getScale());
+        sirenLook(0, false);
         stopLoop(sirenSoundId_);
     }
 }
@@ -1048,8 +1065,7 @@ void PlayLayer::updateCheatButtons() {
         setText(good.label, std::to_string(count));
         const std::uint8_t opacity = count > 0 ? 255 : 50;
         if (good.label) good.label->setOpacity(opacity);
-        // A pulsing doubler keeps its pulse; the pulse owns its opacity.
-        if (good.button && !(good.button == doublerBtn_ && coinMultiplier_ == 2)) good.button->setOpacity(opacity);
+        if (good.button) good.button->setOpacity(opacity);
     }
 }
 

@@ -137,6 +137,7 @@ public:
     engine::Node* getCopSprite() const { return copSprite_; }
     engine::Node* getSirenLight() const { return sirenLight_; }
     engine::Node* getGhost() const { return ghostTruck_; }
+    engine::Node* getGhostSmoke() const { return ghostSmoke_; }
     engine::Node* getRecordFlag() const { return recordFlag_; }
     engine::Node* getMember(const std::string& name) const;
     PauseLayer* getPauseOverlay() const { return pauseOverlay_; }
@@ -191,6 +192,8 @@ private:
     void moveCamera(float dx, float dt);
     bool wheelTouchesGround(engine::Node* wheel) const;
     float truckMass() const;
+    // The world's pull as a share of the standard 9.81.
+    float gravityScale() const;
     float windowWidth() const;
     float windowHeight() const;
     void startLoop(unsigned& id, const char* sound);

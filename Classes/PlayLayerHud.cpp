@@ -1,6 +1,7 @@
 #include "PlayLayerHud.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "GameState.h"
@@ -9,19 +10,30 @@
 #include "PlayLayer.h"
 #include "PlayLayerLoader.h"
 #include "StoredSettings.h"
+#include "DBUtil.h"
+#include "Record.h"
+#include "bridges/NotificationX.h"
 #include "engine/core/Log.h"
 #include "engine/designer/DesignerReader.h"
 #include "engine/designer/LoaderRegistry.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Texture2D.h"
 
 using engine::Node;
+
+namespace {
+constexpr float kMetersToMiles = 0.000621371f;
+constexpr float kRoadScale = 10.0f;
+} // namespace
 
 const std::vector<PlayLayerHud::MemberSlot>& PlayLayerHud::members() {
     using K = Kind;
@@ -173,19 +185,58 @@ void PlayLayerHud::makeHealthBar(PlayLayer& layer) {
 }
 
 void PlayLayerHud::placeRecordAndGhost(PlayLayer& layer, float truckX) {
-    (void)truckX;
-    // Records are not kept yet: neither the flag nor the ghost.
-    if (layer.recordFlag_) layer.recordFlag_->removeFromParent();
-    if (layer.ghostTruck_) {
-        layer.ghostTruck_->removeFromParent();
-        layer.ghostTruck_->release();
+    GameState* state = layer.gameState_;
+    DBUtil* db = state ? DBUtil::sharedInstance() : nullptr;
+    std::unique_ptr<Record> record(db ? db->getRecord(state->location, state->truckNumber) : nullptr);
+
+    // The flag stands where the best run ended: the distance formula run backwards.
+    if (record && layer.recordFlag_) {
+        layer.recordFlag_->setPositionX(truckX + record->distance * layer.pointsPerMeter() / kMetersToMiles / kRoadScale);
+    } else if (layer.recordFlag_) {
+        layer.recordFlag_->removeFromParent();
+    }
+
+    const bool ghostWanted =
+        engine::SettingsStore::shared().getBoolForKey(StoredSettings::kGhostTruck, StoredSettings::kGhostTruckFallback);
+    Node* ghost = layer.ghostTruck_;
+    if (record && ghostWanted && ghost) {
+        layer.ghostDistance_ = record->distance;
+        layer.ghostTime_ = record->time;
+        const std::string frame = "ghost_truck" + std::to_string(state->truckNumber);
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(ghost); sprite && !sprite->setSpriteFrame(frame))
+            engine::log("PlayLayer: no sprite frame %s; the ghost keeps its picture", frame.c_str());
+        ghost->setPosition(truckX, ghost->getPositionY());
+        layer.ghostSmoke_ = readEffect("GhostSmoke.ccbi");
+        if (layer.ghostSmoke_ && layer.playLayer_) {
+            layer.ghostSmoke_->setPosition(ghost->getPositionX() - 0.6f * ghost->getContentSize().width * ghost->getScaleX(),
+                                           ghost->getPositionY());
+            layer.playLayer_->addChild(layer.ghostSmoke_, ghost->getLocalZOrder());
+        } else {
+            layer.ghostSmoke_ = nullptr;
+        }
+        return;
+    }
+    if (ghost) {
+        ghost->removeFromParent();
+        ghost->release();
         layer.ghostTruck_ = nullptr;
     }
 }
 
-void PlayLayerHud::cancelRepairReminder() {}
+void PlayLayerHud::cancelRepairReminder() { NotificationX::unscheduleNotifications(); }
 
-engine::Texture2D* PlayLayerHud::snapshotScene(int, int) { return nullptr; }
+engine::Texture2D* PlayLayerHud::snapshotScene(int width, int height) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    engine::RenderTexture* target =
+        scene ? engine::RenderTexture::create(static_cast<float>(width), static_cast<float>(height)) : nullptr;
+    if (!target) {
+        engine::log("PlayLayer: no renderer to take the results snapshot; the results go without it");
+        return nullptr;
+    }
+    engine::Texture2D* texture = target->render(scene) ? target->makeTexture2D() : nullptr;
+    if (texture) texture->retain();
+    return texture;
+}
 
 std::string PlayLayerHud::withCommas(int n) {
     std::string digits = std::to_string(std::abs(static_cast<long long>(n)));

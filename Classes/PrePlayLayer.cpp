@@ -137,11 +137,6 @@ void PrePlayLayer::onEnter() {
     entered = true;
 }
 
-void PrePlayLayer::onExit() {
-    // The session stays with this screen (deleted with it) unless the run took it.
-    ScreenLayer::onExit();
-}
-
 void PrePlayLayer::setGameState(GameState* state) {
     if (state == gameState) return;
     delete gameState;

@@ -51,7 +51,6 @@ public:
     bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void timelineCompleted(const std::string& name) override;
     void onEnter() override;
-    void onExit() override;
 
     GameState* getGameState() const { return gameState; }
     CCPagingScrollView* getTruckScroll() const { return truckScroll; }

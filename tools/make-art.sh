@@ -9,6 +9,7 @@ rm -rf assets/src
 $PY tools/art/make_sources.py assets/src
 $PY tools/art/render.py assets/src assets/published
 $PY tools/art/make_fonts.py assets/published
+$PY tools/art/make_particle.py assets/published
 for f in assets/published/*/fonts/*.png; do
   pngquant --force --skip-if-larger --quality=80-98 --speed 1 --strip --output "$f" "$f" || true
   optipng -quiet -o2 -strip all "$f"

@@ -15,7 +15,6 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/MenuItem.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
@@ -96,7 +95,6 @@ bool DesktopHost::start() {
             exitCode_ = kBadScript;
             return false;
         }
-        // "tap clickedPlay" finds the menu item by the handler its designer file names (ScriptRunner).
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
     }
 
@@ -156,7 +154,7 @@ bool DesktopHost::runFrame() {
         exitCode_ = kScriptFailed;
         return false;
     }
-    if (demo_) driveDemo();
+    if (demo_) RunStart::driveDemo();
     input_.beforeFrame();
     director.mainLoop(kFrameDt);
     ++framesDrawn_;
@@ -191,28 +189,6 @@ bool DesktopHost::runFrame() {
     if (script_) return script_->state() == ScriptRunner::State::Running;
     if (headless_) return framesDrawn_ < kHeadlessFrames;
     return true;
-}
-
-// The demo plays as a person would: it leaves the pre-run shop without buying,
-// then keeps the forward pedal down.
-void DesktopHost::driveDemo() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (demoHolding_ || !scene || !scene->isRunning()) return;
-    engine::Node* start = ScriptRunner::findTapTarget(kStartHandler);
-    if (start && !demoStarted_) {
-        // Only a touch the button's menu gets presses it. While the shop comes
-        // in, its cover takes the touches, and the demo tries again next frame.
-        auto* item = dynamic_cast<engine::MenuItem*>(start);
-        engine::Vec2 point = ScriptRunner::centreOf(start);
-        input_.touchBegan(point);
-        demoStarted_ = item && item->isSelected();
-        input_.touchEnded(point);
-        return;
-    }
-    // Wait while the shop leaves, or for a while in case it is still coming in.
-    if (start || (!demoStarted_ && framesDrawn_ < kDemoShopWaitFrames)) return;
-    input_.pressKey(engine::KeyDispatcher::kForward);
-    demoHolding_ = true;
 }
 
 bool DesktopHost::captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -31,9 +31,6 @@ public:
     static constexpr int kScriptFailed = 3;
     static constexpr int kHeadlessFrames = 600;  // a headless run without --frames or a script
     static constexpr float kFrameDt = 1.0f / 60.0f;
-    // The button that closes the pre-run shop and starts the run.
-    static constexpr const char* kStartHandler = "clickedPlay";
-    static constexpr long kDemoShopWaitFrames = 60;
 
     explicit DesktopHost(HostOptions options);
     ~DesktopHost() override;
@@ -62,7 +59,6 @@ private:
     void tilt(double x) override { input_.tilt(x); }
     void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
 
-    void driveDemo();
     bool openWindow();
     void resizeToDrawable();
     bool captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
@@ -76,8 +72,7 @@ private:
     HostInput input_;
     bool headless_;
     bool started_ = false;
-    // The headless demo's progress: the shop's start pressed, the pedal held.
-    bool demo_ = false, demoStarted_ = false, demoHolding_ = false;
+    bool demo_ = false;  // a headless --run without a script plays itself
     std::unique_ptr<DesktopWindow> window_;
     std::unique_ptr<engine::GLRenderBackend> glBackend_;
     std::unique_ptr<engine::NullRenderBackend> nullBackend_;

@@ -1,8 +1,13 @@
 #include "RunStart.h"
 
+#include <box2d/box2d.h>
+
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "Achievement.h"
+#include "DBUtil.h"
 #include "GameState.h"
 #include "PlayLayer.h"
 #include "RunScreens.h"
@@ -13,6 +18,33 @@ namespace {
 PlayLayer* g_layer = nullptr;
 std::unique_ptr<GameState> g_finished;
 std::string g_end = "still driving";
+bool g_holding = false;
+long g_demoFrame = 0;
+
+constexpr float kFlipAngle = 0.52f;  // radians, about 30 degrees
+// Frames between taps on the shop's Play: a tap while it is still entering is
+// swallowed, and one while it is leaving would start the leaving over.
+constexpr int kShopTapInterval = 60;
+constexpr int kDemoTouch = 2;  // the forward thumb is touch 1
+
+engine::Node* findNamed(engine::Node* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->getName() == name && node->isVisibleInTree()) return node;
+    for (engine::Node* child : node->getChildren())
+        if (engine::Node* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+// A finger on the centre of a node, lifted in a later frame as a real tap is.
+void pressCentreOf(engine::Node* node, bool down) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    if (down)
+        touches.touchBegan(kDemoTouch, at);
+    else
+        touches.touchEnded(kDemoTouch, at);
+}
 } // namespace
 
 bool RunStart::parse(const std::string& spec, int& location, int& truck, std::string& error) {
@@ -28,6 +60,13 @@ bool RunStart::begin(int location, int truck) {
     auto* state = new GameState();
     state->location = location;
     state->setTruck("truck" + std::to_string(truck));
+    // The truck's missions, as the pre-play screen would have filled them.
+    if (DBUtil* db = DBUtil::sharedInstance()) {
+        state->missions = db->getActiveAchievements(truck);
+        for (Achievement* fresh : db->getNewAchievements(truck)) state->missions.push_back(fresh);
+        state->missionsComplete = db->getNumCompleteAchievements(truck);
+        state->missionsTotal = db->getNumTotalAchievements(truck);
+    }
     RunScreens::setResultsHandler([](GameState* s, engine::Texture2D*, const engine::Rect&) {
         g_finished.reset(s);
         g_end = s->caughtByCop ? "caught by the police" : "wrecked";
@@ -46,11 +85,43 @@ bool RunStart::begin(int location, int truck) {
         return false;
     }
     g_layer = layer;
+    g_holding = false;
+    g_demoFrame = 0;
     auto* scene = engine::Scene::create();
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
     g_finished.reset(state);  // the host keeps the session unless the run hands it on
     return true;
+}
+
+void RunStart::holdForward() {
+    if (!g_layer) return;
+    if (engine::Node* button = g_layer->getMember("accelBtn")) {
+        const engine::Size size = button->getContentSize();
+        engine::Director::shared().getTouchDispatcher().touchBegan(
+            1, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    }
+}
+
+void RunStart::driveDemo() {
+    // The shop joins the screen when it enters the stage, a frame after begin().
+    if (!g_layer || !g_layer->getGameState() || !g_layer->isRunning()) return;
+    ++g_demoFrame;
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (engine::Node* play = findNamed(scene, "playBtn")) {
+        if (g_demoFrame % kShopTapInterval == 0) pressCentreOf(play, true);
+        if (g_demoFrame % kShopTapInterval == 1 && g_demoFrame > 1) pressCentreOf(play, false);
+        return;
+    }
+    if (!g_holding) {
+        holdForward();
+        g_holding = true;
+    }
+    if (b2Body* body = g_layer->bodyOf(g_layer->getTruckBody())) {
+        const float angle = std::remainder(body->GetAngle(), 2.0f * 3.14159265f);
+        if (std::abs(angle) > kFlipAngle)
+            engine::Director::shared().getAccelerometer().deliver({angle > 0 ? 0.9 : -0.9, 0, 0, 0});
+    }
 }
 
 std::string RunStart::report() {

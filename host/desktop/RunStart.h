@@ -12,6 +12,12 @@ public:
     static bool parse(const std::string& spec, int& location, int& truck, std::string& error);
     // Builds the session and the driving screen and runs it; false when it fails.
     static bool begin(int location, int truck);
+    // Presses and holds the forward button, as a player's thumb would.
+    static void holdForward();
+    // One frame of the headless demo, played the way a player plays: Play on
+    // the power-up shop once it takes touches, then forward held down, and the
+    // phone tipped against a flip when the nose rises or dips past 30 degrees.
+    static void driveDemo();
     // One line: distance, coins, checkpoints and how the run ended.
     static std::string report();
 };

@@ -6,9 +6,9 @@ bin="$1"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin"
 fi
-echo "No display found; running the game headless for a few seconds instead."
+echo "No display found; playing a short headless demo run of truck 1 at location 1 instead."
 data=$(mktemp -d)
-"$bin" --headless --frames 600 --run 1:1 --data-dir "$data"
+"$bin" --headless --frames 1800 --run 1:1 --data-dir "$data"
 status=$?
 rm -rf "$data"
 exit $status

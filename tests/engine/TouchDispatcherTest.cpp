@@ -106,3 +106,34 @@ TEST(TouchDispatcher, RemovingTheHolderMidTouchEndsDeliveryToIt) {
     d.touchEnded(1, {0, 0});
     EXPECT_EQ(journal, (std::vector<std::string>{"a began"}));
 }
+
+namespace {
+// A screen whose touch interface is not its first base, the way game screens are built.
+struct Screen {
+    virtual ~Screen() = default;
+    int state = 0;
+};
+struct DrivingScreen : Screen, StandardTouchDelegate {
+    explicit DrivingScreen(TouchDispatcher& d) : dispatcher(d) {}
+    void onTouchesBegan(const std::vector<Touch*>&) override { ++began; }
+    void onTouchesEnded(const std::vector<Touch*>&) override { ++ended; }
+    void start() { dispatcher.addStandardDelegate(this, 0); }
+    void stop() { dispatcher.removeDelegate(this); }
+    TouchDispatcher& dispatcher;
+    int began = 0, ended = 0;
+};
+} // namespace
+
+TEST(TouchDispatcher, ADelegateRemovesItselfByItsOwnPointerWhateverItsBaseOrder) {
+    TouchDispatcher d;
+    DrivingScreen screen(d);
+    screen.start();
+    EXPECT_TRUE(d.hasDelegate(&screen));
+    d.touchBegan(1, {5, 5});
+    // Leaving the stage while the finger is still down.
+    screen.stop();
+    EXPECT_FALSE(d.hasDelegate(&screen));
+    d.touchEnded(1, {5, 5});
+    EXPECT_EQ(screen.began, 1);
+    EXPECT_EQ(screen.ended, 0);
+}

@@ -69,13 +69,6 @@ double milesDriven(const std::string& out) {
 }
 } // namespace
 
-// With no display and no script the run drives itself: out of the shop, pedal down.
-TEST_F(HostRunTest, TheHeadlessDemoLeavesTheShopAndDrives) {
-    CommandResult r = run({"--headless", "--run", "1:1", "--frames", "600"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(milesDriven(r.out), 0.1) << r.out;
-}
-
 // The keyboard works the driving screen's own buttons: forward holds the pedal
 // (the truck moves only while it is down), back opens the pause overlay.
 TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
@@ -91,6 +84,39 @@ TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
         if (c.drives) EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
         else EXPECT_LT(milesDriven(r.out), 0.02) << r.out;
     }
+}
+
+TEST_F(HostRunTest, TheHeadlessDemoRunDrivesToCheckpointsAndReportsTheRun) {
+    CommandResult r = run({"--headless", "--frames", "900", "--run", "1:1", "--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t at = r.out.find("ridgehaul: run: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    float miles = 0, seconds = 0;
+    int coins = -1, checkpoints = -1;
+    char ended[64] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "ridgehaul: run: %f miles, %d coins, %d checkpoints, %f s, ended: %63[^\n]",
+                          &miles, &coins, &checkpoints, &seconds, ended),
+              5)
+        << r.out;
+    // Fifteen seconds of frames: the shop closed, then forward held past the first fence.
+    EXPECT_GT(miles, 0.5f);
+    EXPECT_GE(checkpoints, 1);
+    EXPECT_GE(coins, 0);
+    EXPECT_GT(seconds, 10.0f);
+    EXPECT_STREQ(ended, "still driving");
+}
+
+TEST_F(HostRunTest, ARunOpensTheDrivingScreenForAScript) {
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.1\nexpect-scene PlayLayer\nwait 1\ntap playBtn\nwait 0.5\n"
+                                                      "hold accelBtn 2\nexpect-scene PlayLayer\n");
+    CommandResult r = run({"--headless", "--run", "2:3", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ridgehaul: run: "), std::string::npos) << r.out;
+    // The script's thumb drove the truck off once the shop was closed.
+    EXPECT_EQ(r.out.find("run: 0.00 miles"), std::string::npos) << r.out;
+    r = run({"--headless", "--frames", "3", "--run", "6:1"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--run wants LOCATION:TRUCK"), std::string::npos) << r.err;
 }
 
 TEST_F(HostRunTest, BadOptionsAreRefused) {

@@ -186,3 +186,26 @@ TEST_F(HostInWindowTest, FocusLossPausesFramesAndTheMixer) {
     }
     EXPECT_EQ(host.finish(), 0);
 }
+
+TEST_F(HostWindowTest, ARunIsDrawnWithSkyAboveAndEarthBelow) {
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.8\ntap playBtn\nwait 0.5\nhold accelBtn 2\nscreenshot " +
+                                                          dir.file("run.png") + "\nexpect-scene PlayLayer\n");
+    CommandResult r = run({"--run", "1:1", "--script", script, "--size", "480x320"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(PngFile::read(dir.file("run.png"), w, h, pixels, error)) << error;
+    ASSERT_EQ(w, 480);
+    // Rows are held bottom to top.
+    auto at = [&](int x, int yFromTop) {
+        return &pixels[(static_cast<std::size_t>(h - 1 - yFromTop) * w + x) * 4];
+    };
+    // Under the HUD: the blue of the valley's sky, not the clear colour.
+    const std::uint8_t* sky = at(240, 90);
+    EXPECT_GT(sky[2], 150) << int(sky[0]) << "," << int(sky[1]) << "," << int(sky[2]);
+    EXPECT_GT(sky[2], sky[0]);
+    // Low on the screen between the drive buttons: the brown earth of the hills.
+    const std::uint8_t* earth = at(120, 300);
+    EXPECT_GT(earth[0], earth[2]) << int(earth[0]) << "," << int(earth[1]) << "," << int(earth[2]);
+}

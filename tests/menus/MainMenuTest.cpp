@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "CreditsLayer.h"
 #include "HelpLayer.h"
 #include "LeaderboardLayer.h"
 #include "MainLayer.h"
 #include "MapLayer.h"
 #include "MenuTest.h"
+#include "RecordingHostChannel.h"
+#include "PrePlayLayer.h"
+#include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ScrollView.h"
@@ -48,6 +54,56 @@ TEST_F(MainMenuTest, TheLeaderboardExitComesBackToTheMainMenu) {
     tapNamed(page, "closeBtn");
     settle();
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+}
+
+TEST_F(MainMenuTest, ThreeButtonsHandOverToTheHost) {
+    RecordingHostChannel host;
+    show(MainLayer::createLayer());
+    settle();
+    struct Case {
+        const char* button;
+        std::string argument;  // a text the host is handed
+    };
+    for (const Case& c : {Case{"moreGamesBtn", "String:more_games"},
+                          Case{"fbBtn", std::string("String:") + MainLayer::socialPageUrl()},
+                          Case{"videoBtn", "String:published/videos/test"}}) {
+        SCOPED_TRACE(c.button);
+        host.clear();
+        tapNamed(running(), c.button);
+        bool handed = false;
+        for (const auto& call : host.calls())
+            for (const std::string& arg : call.args) handed |= arg == c.argument;
+        EXPECT_TRUE(handed) << (host.calls().empty() ? "no call" : host.calls().back().method);
+        EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);  // the menu stays
+    }
+}
+
+// Each screen logs its page event followed by a page view once its file is read.
+TEST_F(MainMenuTest, ScreensLogTheirPage) {
+    struct Case {
+        const char* event;
+        std::function<engine::Layer*()> create;
+    };
+    const Case cases[] = {
+        {"Page_Main", [] { return MainLayer::createLayer(); }},
+        {"Page_Help", [] { return HelpLayer::createLayer(); }},
+        {"Page_Credits", [] { return CreditsLayer::createLayer(); }},
+        {"Page_PrePlay", [] { return PrePlayLayer::createLayer(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        engine::Analytics::shared().clear();
+        engine::Layer* screen = c.create();
+        ASSERT_NE(screen, nullptr);
+        const auto& entries = engine::Analytics::shared().entries();
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == c.event; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(it->kind, "event");
+        ASSERT_NE(it + 1, entries.end());
+        EXPECT_EQ((it + 1)->kind, "pageView");
+        show(screen);  // the stage takes it over and releases it with the scene
+        engine::Director::shared().reset();
+    }
 }
 
 class HelpTest : public MenuTest {

@@ -5,6 +5,7 @@
 #include "MapLayer.h"
 #include "MenuTest.h"
 #include "PrePlayLayer.h"
+#include "RecordingHostChannel.h"
 #include "UserInfoLayer.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/MenuItem.h"
@@ -125,9 +126,14 @@ TEST_F(MapTest, InstantRepairCostsFiveDollarsOrNothing) {
         HealthLayer* overlay = repairOverlay(map);
         ASSERT_NE(overlay, nullptr);
         settle();
+        RecordingHostChannel host;
         tapNamed(overlay, "buyBtn");
         EXPECT_EQ(store().getIntegerForKey("dollars", -1), c.left);
         EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), c.health);
+        // A paid repair cancels the "repairs are finished" notification.
+        bool cancelled = false;
+        for (const auto& call : host.calls()) cancelled |= call.method == "unscheduleNotification";
+        EXPECT_EQ(cancelled, c.health > 0);
         settle();
         EXPECT_EQ(repairOverlay(map), nullptr);  // closes either way
         EXPECT_EQ(text(map->getUserInfoLayer()->getBucksLabel()), std::to_string(c.left));

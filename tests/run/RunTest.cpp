@@ -1,9 +1,12 @@
 // Real runs on a flat test terrain: a truck level file read by the level runtime
 // into a real Box2D world, driven through touches and frames.
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 #include <box2d/box2d.h>
 
+#include "DBUtil.h"
 #include "EngineTest.h"
 #include "GameState.h"
 #include "PlayLayer.h"
@@ -25,6 +28,7 @@ class RunTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        DBUtil::purge();  // the database follows this test's writable directory
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_TEST_FIXTURES);
         engine::Random::shared().setSeed(7);
         RunScreens::setResultsHandler([this](GameState* state, engine::Texture2D*, const engine::Rect&) {
@@ -40,6 +44,7 @@ protected:
         RunScreens::setResultsHandler(nullptr);
         RunScreens::setMapHandler(nullptr);
         EngineTest::TearDown();
+        DBUtil::purge();
         // A run still going when the test ends leaves its session with the test.
         if (!finished) delete state;
     }
@@ -98,7 +103,50 @@ protected:
         return {worth, pieces};
     }
     static std::string nameOf(engine::Node* sprite);
+    // Puts a spare fence on the flat test ground `dx` points ahead of the truck.
+    engine::Node* fenceAhead(float dx) {
+        EXPECT_FALSE(layer->getFencePool().empty());
+        engine::Node* fence = layer->getFencePool().back();
+        layer->addCheckpoint(Vec2(truckX() + dx, 100));
+        return fence;
+    }
+    // Drives forward until a checkpoint more is counted; frames it took, or -1.
+    int driveUntilCheckpoint(int maxFrames = 600) {
+        const int before = state->checkpointsPassed;
+        for (int i = 1; i <= maxFrames; ++i) {
+            stepFrames(1);
+            if (state->checkpointsPassed > before) return i;
+        }
+        return -1;
+    }
+    long soundCount(const char* sound) {
+        const auto& calls = audio().calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [sound](const std::string& c) { return c.find(sound) != std::string::npos; });
+    }
     int storedInt(const char* key) const { return engine::SettingsStore::shared().getIntegerForKey(key, 0); }
+
+    // The truck's spin a few frames after tilt samples (frame, x) arrive during a
+    // drive; each call is a fresh run from the same seed, so only the samples differ.
+    float spinAfterTilts(const std::vector<std::pair<int, double>>& samples) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::Random::shared().setSeed(7);
+        startRun();
+        press("accelBtn");
+        stepFrames(60);
+        auto& accelerometer = engine::Director::shared().getAccelerometer();
+        // A push is applied at the end of the frame that heard the sample and
+        // turns the body in the next physics step: read the spin right after it.
+        const int last = 7;
+        for (int frame = 0; frame <= last; ++frame) {
+            for (const auto& [at, x] : samples)
+                if (at == frame) accelerometer.deliver({x, 0, 0, 0});
+            stepFrames(1);
+        }
+        return layer->bodyOf(layer->getTruckBody())->GetAngularVelocity();
+    }
 
     GameState* state = nullptr;  // owned by the run until it hands it over
     PlayLayer* layer = nullptr;
@@ -242,35 +290,39 @@ TEST_F(RunTest, NitrousCarriesTheTruckForTwoSeconds) {
     release("nitrousBtn");
     EXPECT_TRUE(state->nitrousActive);
     EXPECT_EQ(storedInt(StoredSettings::kNitrous), 0);
+    EXPECT_TRUE(state->usedNitrous);
+    EXPECT_NE(soundCount("rocket.mp3"), 0);
     stepFrames(30);
+    // Ten points forward a frame on top of what the wheels do.
     EXPECT_GT(truckX(), x0 + 30 * 10 - 40);
+    // Lifting a finger while it burns changes nothing.
+    release("accelBtn", 3);
+    EXPECT_TRUE(state->accelerating);
+    EXPECT_NEAR(state->nitrousTime, 2.0f - 30.0f / 60, 1e-3);
     stepFrames(100);
     EXPECT_FALSE(state->nitrousActive);
     EXPECT_FALSE(state->accelerating);
+    EXPECT_FLOAT_EQ(state->nitrousTime, 0);
     // With none left, another press does nothing.
     press("nitrousBtn", 2);
     EXPECT_FALSE(state->nitrousActive);
 }
 
-TEST_F(RunTest, ZeroHealthEndsTheRunOnceAndBanksCoinsOnce) {
-    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+TEST_F(RunTest, GroundHitAtPointFourLeavesZeroAndTheNextFrameEndsTheRun) {
     engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 0.4f);
     startRun();
     EXPECT_FLOAT_EQ(state->health, 0.4f);
-    // A hard landing: the body leaves the ground and hits it again.
+    // A hard landing: the body left the ground and hits it again half a second later.
     layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, false);
     state->elapsed = 1;
     layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, true);
     EXPECT_FLOAT_EQ(state->health, 0);
+    EXPECT_FLOAT_EQ(engine::SettingsStore::shared().getFloatForKey(StoredSettings::kHealth, -1), 0);
     EXPECT_FALSE(state->gameOver);
     stepFrames(1);
     EXPECT_TRUE(state->gameOver);
     EXPECT_FALSE(layer->isFrameUpdateScheduled());
-    // Caught in the same moment: still banked once.
-    layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
-    layer->showGameOver();
-    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
-    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7);
+    EXPECT_FALSE(state->caughtByCop);
     stepFrames(70);
     EXPECT_EQ(resultsOpened, 1);
 }
@@ -290,6 +342,35 @@ TEST_F(RunTest, LeavingTheStageStopsTheTouchesAndTilt) {
     touches.touchEnded(1, Vec2(440, 40));
 }
 
+TEST_F(RunTest, CaughtAndWreckedInOneFrameBanksTheCoinsOnce) {
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+    engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 1.0f);
+    startRun();
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    const int earned = layer->getRunCoinCounter();
+    EXPECT_GT(earned, 0);
+    EXPECT_FLOAT_EQ(state->health, 0.5f);
+    // A hard landing takes the last half percent; before the frame that would
+    // end the run, the police car is on the truck: both in one frame.
+    layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, false);
+    state->elapsed += 1;
+    layer->beginCollisionBetweenTruckAndGround(layer->getTruckBody(), nullptr, true);
+    EXPECT_FLOAT_EQ(state->health, 0);
+    const float ratio = layer->pointsPerMeter();
+    layer->bodyOf(layer->getCopSprite())
+        ->SetTransform(layer->bodyOf(layer->getTruckBody())->GetPosition() - b2Vec2(20 / ratio, 0), 0);
+    stepFrames(1);
+    EXPECT_TRUE(state->gameOver);
+    EXPECT_TRUE(state->caughtByCop);
+    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
+    stepFrames(70);
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
+}
+
 TEST_F(RunTest, PoliceContactEndsTheRun) {
     startRun();
     layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
@@ -300,4 +381,255 @@ TEST_F(RunTest, PoliceContactEndsTheRun) {
     ASSERT_TRUE(finished);
     EXPECT_TRUE(finished->caughtByCop);
 }
+TEST_F(RunTest, CheckpointWithTwoBarrelsAndAJugPaysTwentyFiveAndClangsThrice) {
+    startRun();
+    const std::vector<engine::Node*> load = layer->spritesWithTag(PlayLayer::kTagCargo);
+    ASSERT_EQ(load.size(), 3u);
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    EXPECT_EQ(layer->getRunCoinCounter(), 25);
+    EXPECT_EQ(state->cargoDelivered, 3);
+    // The first clang at once, then one every 0.1 s: the crash frame's own
+    // action tick counts, so 6 ticks of 1/60 s end in frames 5 and 11.
+    std::vector<int> clangFrames;
+    long heard = soundCount("metal-clang.mp3");
+    if (heard) clangFrames.push_back(0);
+    for (int frame = 1; frame <= 30; ++frame) {
+        stepFrames(1);
+        for (long now = soundCount("metal-clang.mp3"); heard < now; ++heard) clangFrames.push_back(frame);
+    }
+    EXPECT_EQ(clangFrames, (std::vector<int>{0, 5, 11}));
+    // The delivered load faded out and went back to the pool, parked.
+    stepFrames(40);
+    const auto& pool = layer->getCargoPool();
+    for (engine::Node* piece : load) {
+        EXPECT_NE(std::find(pool.begin(), pool.end(), piece), pool.end());
+        EXPECT_EQ(piece->getTag(), PlayLayer::kTagNewCargo);
+        EXPECT_FALSE(piece->isVisible());
+    }
+}
+
+TEST_F(RunTest, DoubledCheckpointPaysFiftyAndTheDoublerEnds) {
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kDoubler, 1);
+    startRun();
+    press("doublerBtn");
+    release("doublerBtn");
+    // The last one: its label reads 0 and the button dims while the doubler stays on.
+    EXPECT_EQ(layer->getCoinMultiplier(), 2);
+    EXPECT_EQ(layer->getMember("doublerBtn")->getOpacity(), 50);
+    EXPECT_NE(layer->getBellSoundId(), 0u);
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    EXPECT_EQ(layer->getRunCoinCounter(), 50);
+    EXPECT_EQ(layer->getCoinMultiplier(), 1);
+    EXPECT_EQ(layer->getBellSoundId(), 0u);
+}
+
+TEST_F(RunTest, FenceTouchedByBodyAndBothWheelsInOneFramePaysOnce) {
+    startRun();
+    engine::Node* fence = fenceAhead(0);
+    // The gate turned on its side across the whole truck: body, front and rear
+    // wheel all begin to touch it in the same physics step.
+    b2Body* gate = layer->bodyOf(fence);
+    ASSERT_NE(gate, nullptr);
+    const float ratio = layer->pointsPerMeter();
+    gate->SetTransform(b2Vec2(truckX() / ratio, layer->getTruckBody()->getPositionY() / ratio), 1.5707963f);
+    stepFrames(1);
+    EXPECT_EQ(state->checkpointsPassed, 1);
+    EXPECT_EQ(layer->getRunCoinCounter(), 25);
+    EXPECT_FLOAT_EQ(state->health, 99.5f);
+    EXPECT_EQ(soundCount("checkpointcrash.mp3"), 1);
+    stepFrames(10);
+    EXPECT_EQ(state->checkpointsPassed, 1);
+}
+
+TEST_F(RunTest, CheckpointWithoutCargoStillCountsHurtsAndSpeedsThePolice) {
+    startRun();
+    for (engine::Node* cargo : layer->spritesWithTag(PlayLayer::kTagCargo)) layer->resetCargo(cargo);
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    EXPECT_EQ(layer->getRunCoinCounter(), 0);
+    EXPECT_EQ(state->cargoDelivered, 0);
+    EXPECT_FLOAT_EQ(state->health, 99.5f);
+    EXPECT_FLOAT_EQ(engine::SettingsStore::shared().getFloatForKey(StoredSettings::kHealth, 0), 99.5f);
+    EXPECT_NEAR(state->copSpeed, 4.4f, 1e-5);
+    EXPECT_TRUE(layer->isChaseOn());
+}
+
+TEST_F(RunTest, PoliceJumpsUpToFourteenFortyBehindThenGainsItsSpeedEachFrame) {
+    startRun();
+    press("accelBtn");
+    stepFrames(10);
+    state->copX = truckX() - 3000;  // far behind, as after a slow start
+    fenceAhead(120);
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    // Pulled up at the crash, then one frame of chase (the car is out of view).
+    const float copAfterCrash = state->copX;
+    EXPECT_NEAR(copAfterCrash, truckX() - 1440, 12);
+    EXPECT_GE(copAfterCrash, truckX() - 1440 - 12);
+    const float speed = state->copSpeed;
+    const float before = state->copX;
+    stepFrames(20);
+    EXPECT_NEAR(state->copX - before, 20 * speed, 1e-2);
+    // The far car is dark and silent.
+    EXPECT_EQ(layer->getSirenSoundId(), 0u);
+}
+
+TEST_F(RunTest, PoliceThatCatchesUpEndsTheRunByContact) {
+    startRun();
+    press("accelBtn");
+    stepFrames(10);
+    release("accelBtn");
+    fenceAhead(60);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    release("accelBtn");
+    stepFrames(60);
+    state->copX = truckX() - 150;  // in view: the car drives on the ground to the truck
+    for (int i = 0; i < 300 && !state->gameOver; ++i) stepFrames(1);
+    EXPECT_TRUE(state->gameOver);
+    EXPECT_TRUE(state->caughtByCop);
+    EXPECT_GE(soundCount("siren.mp3"), 1);
+    stepFrames(70);
+    EXPECT_EQ(resultsOpened, 1);
+}
+
+TEST_F(RunTest, StandingStillBeforeTheFirstPressKeepsTheClockWaiting) {
+    startRun();
+    stepFrames(60);
+    EXPECT_FALSE(layer->isStarted());
+    EXPECT_FLOAT_EQ(state->elapsed, 0);
+    EXPECT_NEAR(state->copX, state->startX - 1200, 5);
+}
+
+TEST_F(RunTest, SirenLightAndSoundFollowHowFarBehindThePoliceAre) {
+    startRun();
+    press("accelBtn");
+    stepFrames(5);
+    release("accelBtn");
+    fenceAhead(60);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    release("accelBtn");
+    stepFrames(30);
+    ASSERT_NE(layer->getSirenLight(), nullptr);
+    const float w = engine::Director::shared().getWinSize().width;
+    const struct {
+        float behind;  // in window widths
+        float scale;
+        int opacity;
+        bool siren;
+    } cases[] = {{0.3f, 1.0f, 255, true}, {0.8f, 0.75f, 255, true}, {1.5f, 0.75f, 0, false}, {0.3f, 1.0f, 255, true}};
+    for (const auto& c : cases) {
+        state->copX = truckX() - c.behind * w;
+        stepFrames(1);
+        EXPECT_FLOAT_EQ(layer->getSirenLight()->getScale(), c.scale) << c.behind;
+        EXPECT_EQ(layer->getSirenLight()->getOpacity(), c.opacity) << c.behind;
+        EXPECT_EQ(layer->getSirenSoundId() != 0, c.siren) << c.behind;
+    }
+    // The car in view sits on the ground just behind the truck.
+    EXPECT_LT(layer->getCopSprite()->getPositionX(), truckX());
+    EXPECT_NEAR(layer->getCopSprite()->getPositionY(), 100 + layer->getCopSprite()->getContentSize().height / 2, 2);
+}
+
+TEST_F(RunTest, TiltPushesOnlyPastATwentiethAndAtMostEvery70Milliseconds) {
+    const float none = spinAfterTilts({});
+    const float small = spinAfterTilts({{0, 0.15}});
+    const float half = spinAfterTilts({{0, 0.5}});
+    const float hard = spinAfterTilts({{0, 0.9}});
+    const float twice = spinAfterTilts({{0, 0.9}, {3, 0.9}});  // 0.05 s apart
+    const float later = spinAfterTilts({{0, 0.9}, {6, 0.9}});  // 0.1 s apart
+    // Only the later push is fresh at the reading; compare it with one push then.
+    const float lastOnly = spinAfterTilts({{6, 0.9}});
+    EXPECT_FLOAT_EQ(small, none);
+    EXPECT_FLOAT_EQ(hard, half);  // clamped to 0.5
+    EXPECT_FLOAT_EQ(twice, hard);  // the second came too soon
+    EXPECT_NE(later, hard);        // the second counted
+    const float backLast = spinAfterTilts({{6, -0.9}});
+    // Right after the push: a tilt to the right turns the nose down (clockwise),
+    // to the left up, by the same amount.
+    EXPECT_LT(lastOnly, none - 0.5f);
+    EXPECT_GT(backLast, none + 0.5f);
+    EXPECT_NEAR(lastOnly - none, -(backLast - none), 0.1f);
+}
+
+TEST_F(RunTest, PooledBarrelsVaryByOneOfFiveFactors) {
+    startRun();
+    // The test sheet's barrel: density 0.5, friction 0.9.
+    std::set<int> seen;
+    int pooled = 0;
+    for (engine::Node* barrel : layer->spritesWithTag(PlayLayer::kTagNewCargo)) {
+        b2Fixture* fixture = layer->bodyOf(barrel)->GetFixtureList();
+        const float f = fixture->GetDensity() / 0.5f;
+        const int step = static_cast<int>(std::lround((f - 1.0f) * 5));
+        EXPECT_NEAR(f, 1.0f + step / 5.0f, 1e-4);
+        EXPECT_GE(step, 0);
+        EXPECT_LE(step, 4);
+        EXPECT_NEAR(fixture->GetFriction(), 0.9f * f, 1e-4);
+        seen.insert(step);
+        ++pooled;
+    }
+    EXPECT_EQ(pooled, 20);
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(RunTest, RoadsideBarrelIsLoadedOntoTheBedByDrivingIntoIt) {
+    startRun();
+    ASSERT_FALSE(layer->getCargoPool().empty());
+    engine::Node* barrel = layer->getCargoPool().back();
+    layer->addNewCargo(Vec2(truckX() + 90, 100));
+    EXPECT_EQ(barrel->getTag(), PlayLayer::kTagNewCargo);
+    EXPECT_TRUE(barrel->isVisible());
+    EXPECT_EQ(layer->bodyOf(barrel)->GetType(), b2_staticBody);
+    press("accelBtn");
+    for (int i = 0; i < 180 && barrel->getTag() != PlayLayer::kTagCargo; ++i) stepFrames(1);
+    ASSERT_EQ(barrel->getTag(), PlayLayer::kTagCargo);
+    EXPECT_EQ(layer->bodyOf(barrel)->GetType(), b2_dynamicBody);
+    EXPECT_FALSE(layer->bodyOf(barrel)->GetFixtureList()->IsSensor());
+    EXPECT_EQ(layer->bodyOf(barrel)->GetFixtureList()->GetFilterData().maskBits, 0x0017);
+    EXPECT_EQ(soundCount("wood-pop.mp3"), 1);
+    // It rides: above the rear wheel, on the bed.
+    EXPECT_GT(barrel->getPositionY(), layer->getRearWheel()->getPositionY());
+}
+
+TEST_F(RunTest, DropPointIsOnTheBedOrElseBesideTheRearWheel) {
+    startRun();
+    const Vec2 rear = layer->getRearWheel()->getPosition();
+    const Vec2 onBed = layer->cargoDropPoint(20);
+    EXPECT_FLOAT_EQ(onBed.x, rear.x);
+    EXPECT_GT(onBed.y, rear.y + 10);
+    // The monster truck's fallback, with no truck body under the ray: 5 points
+    // behind the rear wheel, one and a quarter barrel heights up.
+    GameState monster;
+    monster.setTruck("truck7");
+    state->cargoDropOffsetX = monster.cargoDropOffsetX;
+    b2Body* body = layer->bodyOf(layer->getTruckBody());
+    body->SetTransform(body->GetPosition() + b2Vec2(20, 0), body->GetAngle());
+    const Vec2 fallback = layer->cargoDropPoint(20);
+    EXPECT_FLOAT_EQ(fallback.x, rear.x - 5);
+    EXPECT_FLOAT_EQ(fallback.y, rear.y + 25);
+}
+
+TEST_F(RunTest, CargoThatTouchesTheGroundIsLostEvenIfItLandsBackOnTheBed) {
+    startRun();
+    engine::Node* barrel = layer->spritesWithTag(PlayLayer::kTagCargo).front();
+    b2Body* body = layer->bodyOf(barrel);
+    const b2Vec2 onBed = body->GetPosition();
+    const float ratio = layer->pointsPerMeter();
+    // Knocked onto the road beside the truck...
+    body->SetTransform(b2Vec2((truckX() - 120) / ratio, 108 / ratio), 0);
+    stepFrames(1);
+    EXPECT_NE(barrel->getTag(), PlayLayer::kTagCargo);
+    // ...and back onto the bed in the same moment: it is still gone.
+    body->SetTransform(onBed, 0);
+    stepFrames(70);
+    const auto& pool = layer->getCargoPool();
+    EXPECT_NE(std::find(pool.begin(), pool.end(), barrel), pool.end());
+    EXPECT_FALSE(barrel->isVisible());
+    EXPECT_EQ(layer->spritesWithTag(PlayLayer::kTagCargo).size(), 2u);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Achievement.h"
+#include "DBUtil.h"
 #include "EngineTest.h"
 #include "GameState.h"
 #include "InfiniteParallaxLayer.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrameCache.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -46,8 +48,10 @@ class ScreensTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        DBUtil::purge();  // the database follows this test's writable directory
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
         engine::FileUtils::shared().setSearchPaths({"published", "published/ccbi"});
+        engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
         engine::Random::shared().setSeed(11);
         RunScreens::setResultsHandler([this](GameState* s, engine::Texture2D*, const engine::Rect&) {
             ++resultsOpened;
@@ -62,6 +66,7 @@ protected:
         RunScreens::setResultsHandler(nullptr);
         RunScreens::setMapHandler(nullptr);
         EngineTest::TearDown();
+        DBUtil::purge();
         if (!finished) delete state;
     }
 
@@ -93,6 +98,13 @@ protected:
         auto& touches = engine::Director::shared().getTouchDispatcher();
         touches.touchBegan(9, at);
         touches.touchEnded(9, at);
+    }
+    void hold(const std::string& name) {
+        Node* node = named(name);
+        ASSERT_NE(node, nullptr) << name;
+        const engine::Size size = node->getContentSize();
+        engine::Director::shared().getTouchDispatcher().touchBegan(
+            8, node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
     }
     void closeShop() {
         stepFrames(30);  // "PreBuyEnter" done
@@ -149,6 +161,37 @@ TEST_F(ScreensTest, BackgroundsAndEffectsRead) {
         EXPECT_NE(dynamic_cast<engine::ParticleSystem*>(PlayLayerHud::readEffect(file)), nullptr) << file;
 }
 
+TEST_F(ScreensTest, BackgroundBandsScrollByTheirRatios) {
+    InfiniteParallaxLayer* background = PlayLayerHud::readBackground(2);
+    ASSERT_NE(background, nullptr);
+    engine::ParallaxScrollNode* scroll = background->getScrollNode();
+    ASSERT_EQ(scroll->getBandCount(), 3u);
+    // Far, middle, near, each with its own three sprites, now under the scroll node.
+    const struct {
+        float ratio;
+        const char* first;
+    } bands[] = {{0.01f, "backLayer"}, {0.025f, "midLayer"}, {0.07f, "frontLayer"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(scroll->getBandRatio(i).x, bands[i].ratio);
+        ASSERT_EQ(scroll->getBandObjects(i).size(), 3u);
+        EXPECT_EQ(scroll->getBandObjects(i).front(), background->getMember(bands[i].first));
+        for (Node* sprite : scroll->getBandObjects(i)) EXPECT_EQ(sprite->getParent(), scroll);
+    }
+    auto firstX = [&](std::size_t band) { return scroll->getBandObjects(band).front()->getPositionX(); };
+    const float far0 = firstX(0), near0 = firstX(2);
+    background->updateWithVelocity(Vec2(0, 0), 1.0f / 60);
+    EXPECT_FLOAT_EQ(firstX(0), far0);
+    EXPECT_FLOAT_EQ(firstX(2), near0);
+    // A small move forward: the near band goes 7 times as far as the far band, leftwards.
+    background->updateWithVelocity(Vec2(-3, 0), 1.0f / 60);
+    const float farMoved = firstX(0) - far0, nearMoved = firstX(2) - near0;
+    EXPECT_LT(farMoved, 0);
+    EXPECT_NEAR(nearMoved / farMoved, 7.0f, 1e-3);
+    // Backwards: the other way.
+    background->updateWithVelocity(Vec2(6, 0), 1.0f / 60);
+    EXPECT_GT(firstX(0), far0);
+}
+
 TEST_F(ScreensTest, HudShowsHealthMilesAndPowerUps) {
     store().setFloatForKey(StoredSettings::kHealth, 99.5f);
     store().setIntegerForKey(StoredSettings::kNitrous, 2);
@@ -183,8 +226,10 @@ TEST_F(ScreensTest, ShopIsModalUntilItsEnteringTimelineEnds) {
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDoubler, 0), 1);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, 0), 450);
     EXPECT_EQ(textOf(shop()->getMember("doublerLabel")), "1");
-    const std::vector<std::string>& sounds = audio().calls();
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "playEffect metal-clang.mp3"), sounds.end());
+    const auto& calls = audio().calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.find("metal-clang.mp3") != std::string::npos; }),
+              calls.end());
     // Play closes the shop and the driving screen shows what was bought.
     tap("playBtn");
     stepFrames(30);
@@ -302,6 +347,10 @@ TEST_F(ScreensTest, PauseShowsTheRunSoFar) {
     PauseLayer* overlay = PauseLayer::createLayer(owner, owner);
     ASSERT_NE(overlay, nullptr);
     overlay->setGameState(state);
+    auto* picture = dynamic_cast<engine::Sprite*>(overlay->getMember("locSprite"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName("loc3_on"));
+    EXPECT_NE(picture->getSpriteFrame(), nullptr);
     EXPECT_EQ(textOf(overlay->getMember("coinsLabel")), "1,234");
     EXPECT_EQ(textOf(overlay->getMember("distanceLabel")), "56");
     EXPECT_EQ(textOf(overlay->getMember("numachLabel")), "1 of 2 missions complete");
@@ -312,6 +361,61 @@ TEST_F(ScreensTest, PauseShowsTheRunSoFar) {
     EXPECT_FALSE(overlay->getMember("ach3Label")->isVisible());
     EXPECT_EQ(overlay->getAnimationManager()->getDelegate(), static_cast<engine::TimelineDelegate*>(owner));
     overlay->release();
+}
+
+TEST_F(ScreensTest, RecordFlagStandsAtTheBestDistanceAndTheGhostWaitsForTheFirstPress) {
+    DBUtil* db = DBUtil::sharedInstance();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->insertRecord(1, 1, 100.0f, 2.0f));
+    openRun();
+    closeShop();
+    // 2 miles at 32 points a meter, one meter counting ten of road.
+    const float perMile = 32.0f / 0.000621371f / 10.0f;
+    Node* flag = layer->getRecordFlag();
+    ASSERT_NE(flag->getParent(), nullptr);
+    EXPECT_NEAR(flag->getPositionX(), state->startX + 2.0f * perMile, 0.5f);
+    Node* ghost = layer->getGhost();
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(layer->getGhostSmoke(), nullptr);
+    EXPECT_EQ(layer->getGhostSmoke()->getParent(), layer->getMember("playLayer"));
+    EXPECT_FLOAT_EQ(ghost->getPositionX(), state->startX);
+    stepFrames(30);
+    EXPECT_FLOAT_EQ(ghost->getPositionX(), state->startX);
+    EXPECT_EQ(textOf(layer->getMember("distanceLabel")), "  0.0");
+    hold("accelBtn");
+    stepFrames(60);
+    // The record's pace: 2 miles in 100 s, for one second of frames.
+    EXPECT_NEAR(ghost->getPositionX() - state->startX, 2.0f / 100.0f * perMile, 0.5f);
+    EXPECT_NEAR(layer->getGhostSmoke()->getPositionX() + 0.6f * ghost->getContentSize().width,
+                ghost->getPositionX(), 0.5f);
+    // The miles grow on the label, one decimal in five characters.
+    stepFrames(120);
+    const std::string miles = textOf(layer->getMember("distanceLabel"));
+    EXPECT_EQ(miles.size(), 5u);
+    EXPECT_GT(std::stof(miles), 0.0f);
+    EXPECT_EQ(miles, PlayLayer::formatDistance(state->distance));
+}
+
+TEST_F(ScreensTest, GhostSwitchedOffLeavesOnlyTheFlag) {
+    DBUtil* db = DBUtil::sharedInstance();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->insertRecord(1, 1, 50.0f, 1.0f));
+    store().setBoolForKey(StoredSettings::kGhostTruck, false);
+    openRun();
+    EXPECT_NE(layer->getRecordFlag()->getParent(), nullptr);
+    EXPECT_EQ(layer->getGhost(), nullptr);
+    EXPECT_EQ(layer->getGhostSmoke(), nullptr);
+}
+
+TEST_F(ScreensTest, EmptyNitrousIsDimAndATouchOnItDoesNothing) {
+    openRun();
+    closeShop();
+    EXPECT_EQ(textOf(layer->getMember("nitrousLabel")), "0");
+    EXPECT_EQ(layer->getMember("nitrousBtn")->getOpacity(), 50);
+    EXPECT_EQ(layer->getMember("nitrousLabel")->getOpacity(), 50);
+    tap("nitrousBtn");
+    EXPECT_FALSE(state->nitrousActive);
+    EXPECT_FALSE(state->usedNitrous);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 the five location backgrounds into assets/published/ccbi/.
 
 Frame names are those of the art atlases (hud.json, menus.json, panels.json,
-trucks.json, locationN.json); fonts are the bitmap fonts under fonts/. Sizes
+trucks.json, showroom.json, locationN.json); fonts are the bitmap fonts under fonts/. Sizes
 given next to images keep buttons touchable where an image is missing."""
 import json
 import os
@@ -55,7 +55,8 @@ def particles(**props):
             "speed": 20, "speedVar": 8, "angle": 160, "angleVar": 15, "gravity": [0, 20],
             "posVar": [2, 2], "startSize": 10, "startSizeVar": 3, "endSize": 26, "endSizeVar": 4,
             "startColor": [110, 110, 110, 200], "startColorVar": [10, 10, 10, 0],
-            "endColor": [70, 70, 70, 0], "endColorVar": [0, 0, 0, 0], "positionType": "free"}
+            "endColor": [70, 70, 70, 0], "endColorVar": [0, 0, 0, 0], "positionType": "free",
+            "texture": "particle.png"}
     base.update(props)
     return base
 
@@ -76,11 +77,11 @@ def play_layer():
         controls.append(sprite(member, image, "hud.json", x, 12, "percent", size=(44, 44)))
         controls.append(label(count, "0", SMALL, x + 4, 19, "percent"))
     hud = [
-        sprite(None, "hud_plate", "hud.json", 110, 20, "fromTopLeft"),
+        sprite(None, "hud_plate", "hud.json", 175, 20, "fromTopLeft"),
         sprite(None, "icon_coin", "hud.json", 22, 20, "fromTopLeft"),
         label("moneyLabel", "0", MEDIUM, 40, 20, "fromTopLeft", "left", [0, 0.5]),
-        sprite(None, "icon_distance", "hud.json", 122, 20, "fromTopLeft"),
-        label("distanceLabel", "  0.0", MEDIUM, 140, 20, "fromTopLeft", "left", [0, 0.5]),
+        sprite(None, "icon_distance", "hud.json", 138, 20, "fromTopLeft"),
+        label("distanceLabel", "  0.0", MEDIUM, 150, 20, "fromTopLeft", "left", [0, 0.5]),
         sprite(None, "icon_heart", "hud.json", 160, 20, "fromTopRight"),
         sprite("healthBack", "health_back", "hud.json", 96, 20, "fromTopRight", size=(100, 14)),
         label("healthLabel", "100%", SMALL, 96, 20, "fromTopRight", depth=3),
@@ -126,22 +127,22 @@ def pop(enter, exit_, enter_time, exit_time):
 
 def pause_layer():
     rows = []
-    for i, y in enumerate((4, -20, -44), start=1):
-        rows.append(sprite(f"star{i}", "icon_star_on", "menus.json", -130, y, visible=False))
-        rows.append(label(f"ach{i}Label", "", SMALL, -114, y, align="left", anchor=[0, 0.5], visible=False))
+    for i, y in enumerate((-8, -30, -52), start=1):
+        rows.append(sprite(f"star{i}", "icon_star_on", "menus.json", -166, y, visible=False))
+        rows.append(label(f"ach{i}Label", "", SMALL, -148, y, align="left", anchor=[0, 0.5], visible=False))
     content = [
         sprite(None, "panel_large", "panels.json", 0, 0),
         label(None, "PAUSED", LARGE, 0, 104),
-        sprite("locSprite", "loc1_on", "menus.json", -120, 64),
-        sprite(None, "icon_coin", "hud.json", -60, 70),
-        label("coinsLabel", "0", MEDIUM, -44, 70, align="left", anchor=[0, 0.5]),
-        sprite(None, "icon_distance", "hud.json", 40, 70),
-        label("distanceLabel", "0", MEDIUM, 56, 70, align="left", anchor=[0, 0.5]),
-        label("numachLabel", "0 of 0 missions complete", SMALL, 0, 32),
+        sprite("locSprite", "loc1_on", "showroom.json", -122, 46),
+        sprite(None, "icon_coin", "hud.json", -36, 64),
+        label("coinsLabel", "0", MEDIUM, -20, 64, align="left", anchor=[0, 0.5]),
+        sprite(None, "icon_distance", "hud.json", 76, 64),
+        label("distanceLabel", "0", MEDIUM, 92, 64, align="left", anchor=[0, 0.5]),
+        label("numachLabel", "0 of 0 missions complete", SMALL, 58, 28),
         *rows,
         {"base": "Menu", "children": [
-            button("clickedResume", "btn_resume", "menus.json", -64, -92, (110, 40), member="resumeBtn"),
-            button("clickedQuit", "btn_quit", "menus.json", 64, -92, (110, 40), member="quitBtn")]},
+            button("clickedResume", "btn_resume", "menus.json", -64, -96, (110, 40), member="resumeBtn"),
+            button("clickedQuit", "btn_quit", "menus.json", 64, -96, (110, 40), member="quitBtn")]},
     ]
     root = {"class": "PauseLayer", "base": "Layer", "size": FULL, "children": [
         overlay_backdrop(),
@@ -178,7 +179,10 @@ def backgrounds():
     bands = [("back", "far", 0), ("mid", "mid", 1), ("front", "near", 2)]
     for n in range(1, 6):
         atlas = f"location{n}.json"
-        children = []
+        # The 32-point sky gradient stretched across the widest design width
+        # (568 points), behind the three bands.
+        children = [{"base": "Sprite", "anchor": [0, 0], "position": {"x": 0, "y": 0}, "depth": -1,
+                     "scale": [18, 1], "properties": {"file": f"location{n}_sky.png"}}]
         for member, art, depth in bands:
             for i, suffix in enumerate(("", "2", "3")):
                 children.append({"base": "Sprite", "member": {"name": f"{member}{suffix}Layer", "target": "root"},

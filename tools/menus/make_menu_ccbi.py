@@ -144,9 +144,9 @@ def badge(x, y, ptype="fromTopLeft"):
                     label("rankLabel", "1", 20, 37, scale=0.7),
                     sprite("xpscale-sm_back", 92, 40, name="xpSprite"),
                     sprite("icon_coin", 48, 17),
-                    label("coinsLabel", "0", 64, 17, align="left", anchor=[0, 0.5], scale=0.7),
-                    sprite("icon_dollar", 138, 17),
-                    label("bucksLabel", "0", 152, 17, align="left", anchor=[0, 0.5], scale=0.7),
+                    label("coinsLabel", "0", 62, 17, align="left", anchor=[0, 0.5], scale=0.7, shrink=0.8),
+                    sprite("icon_dollar", 146, 17, scale=0.9),
+                    label("bucksLabel", "0", 160, 17, align="left", anchor=[0, 0.5], scale=0.7, shrink=0.8),
                 ])
 
 
@@ -286,12 +286,12 @@ def credits_scene():
                 properties={"direction": "vertical", "bounce": False,
                             "containerSize": {"w": 300, "h": height}},
                 children=lines)
-    panel = layer("creditsPanel", 0, 0, 480, 320, [
+    panel = layer("creditsPanel", 50, 50, 480, 320, [
         sprite("panel_large", 240, 150, scale=[0.85, 1.1]),
         text("Credits", 240, 270, size=20, color=TITLE),
         view,
         menu([button("btn_close", "clickedCloseCredits", 410, 280, name="closeCreditsBtn")]),
-    ], timelines={"Enter": fade_in(0.3), "Exit": fade_out(0.25)})
+    ], ptype="percent", anchor=[0.5, 0.5], timelines={"Enter": fade_in(0.3), "Exit": fade_out(0.25)})
     root = full("CreditsLayer", atlases() + [overlay(), panel])
     write("Credits.ccbi", [{"name": "Enter", "duration": 0.3, "autoPlay": True},
                            {"name": "Exit", "duration": 0.25}], root)
@@ -350,16 +350,16 @@ def health_scene():
     ])
     buy = node("Layer", name="buyLayer", x=0, y=40, size={"w": 300, "h": 80}, children=[
         text("Repair it now", 150, 74, size=14),
-        sprite("icon_dollar", 120, 42),
-        text("5", 144, 50, size=14),
+        sprite("icon_dollar", 136, 44),
+        text("5", 160, 44, size=16),
         menu([button("btn_repair", "clickedBuy", 150, 16, name="buyBtn")]),
     ])
-    panel = layer("healthPanel", 90, 40, 300, 240, [
+    panel = layer("healthPanel", 50, 50, 300, 240, [
         sprite("panel_medium", 150, 120, scale=[1.0, 1.2]),
         repair,
         buy,
         menu([button("btn_close", "clickedClose", 286, 226, name="closeBtn")]),
-    ], timelines={"Enter": pop_in(0.3), "Exit": pop_out(0.25)})
+    ], ptype="percent", anchor=[0.5, 0.5], timelines={"Enter": pop_in(0.3), "Exit": pop_out(0.25)})
     root = full("HealthLayer", atlases() + [overlay(), panel])
     write("HealthLayer.ccbi", [{"name": "Enter", "duration": 0.3, "autoPlay": True},
                                {"name": "Exit", "duration": 0.25}], root)
@@ -449,13 +449,15 @@ def preplay_scene():
     for b in items:
         size = b.get("scale", 1.0)
         b["timelines"] = {"Enter": pop_in(0.25, 0.1, size), "Exit": pop_out(0.2, size), "ExitToMap": pop_out(0.2, size)}
+    # The showroom keeps its 480-point layout, centred on wider screens; the
+    # badge and the corner buttons follow the screen's edges.
+    showroom = node("Node", x=50, y=0, ptype="percent", size={"w": W, "h": H}, anchor=[0.5, 0],
+                    children=[truck_column, holder, missions, menu(items[:2])])
     root = full("PrePlayLayer", atlases() + [
         image("menu_back.png", 50, 50, ptype="percent"),
         badge(4, 62),
-        truck_column,
-        holder,
-        missions,
-        menu(items),
+        showroom,
+        menu(items[2:]),
     ])
     write("PrePlay.ccbi", [{"name": "Enter", "duration": 0.4, "autoPlay": True},
                            {"name": "Exit", "duration": 0.25},

@@ -165,8 +165,9 @@ void ProgressTimerLoader::applyProperties(Node* node, const PropertySet& p, Desi
     bar->setPercentage(p.getFloat("percentage", 100));
 }
 
-// Scroll view: "direction" (horizontal|vertical|both), "bounce", "containerSize"
-// {w, h}; the entry's children go into the container.
+// Scroll view: "direction" (horizontal|vertical|both), "bounce", "clip" (draw
+// only inside the view, true), "containerSize" {w, h}; the entry's children go
+// into the container.
 ScrollViewLoader* ScrollViewLoader::loader() { return make<ScrollViewLoader>(); }
 Node* ScrollViewLoader::createNode(Node*, DesignerReader&) { return ScrollView::create(); }
 bool ScrollViewLoader::acceptsNode(Node* node) const { return dynamic_cast<ScrollView*>(node) != nullptr; }
@@ -177,6 +178,7 @@ void ScrollViewLoader::applyProperties(Node* node, const PropertySet& p, Designe
                        : direction == "vertical" ? ScrollView::Direction::Vertical
                                                  : ScrollView::Direction::Both);
     view->setBounceable(p.getBool("bounce", true));
+    view->setClippingToBounds(p.getBool("clip", true));
     if (view->getContainer()) view->getContainer()->setContentSize(p.getSize("containerSize", view->getViewSize()));
 }
 Node* ScrollViewLoader::childParent(Node* node) {

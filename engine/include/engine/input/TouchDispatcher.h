@@ -21,10 +21,21 @@ public:
 
     void addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallows);
     void addStandardDelegate(StandardTouchDelegate* delegate, int priority);
+    // Delegates are known by the address of their delegate interface. The typed
+    // forms make `removeDelegate(this)` in a class with several bases name that
+    // interface rather than the object's first base.
     void removeDelegate(const void* delegate);
+    void removeDelegate(TargetedTouchDelegate* delegate) { removeDelegate(static_cast<const void*>(delegate)); }
+    void removeDelegate(StandardTouchDelegate* delegate) { removeDelegate(static_cast<const void*>(delegate)); }
     void setPriority(int priority, const void* delegate);
+    void setPriority(int priority, TargetedTouchDelegate* delegate) { setPriority(priority, static_cast<const void*>(delegate)); }
+    void setPriority(int priority, StandardTouchDelegate* delegate) { setPriority(priority, static_cast<const void*>(delegate)); }
     bool hasDelegate(const void* delegate) const;
+    bool hasDelegate(TargetedTouchDelegate* delegate) const { return hasDelegate(static_cast<const void*>(delegate)); }
+    bool hasDelegate(StandardTouchDelegate* delegate) const { return hasDelegate(static_cast<const void*>(delegate)); }
     int priorityOf(const void* delegate) const;  // 0 when absent
+    int priorityOf(TargetedTouchDelegate* delegate) const { return priorityOf(static_cast<const void*>(delegate)); }
+    int priorityOf(StandardTouchDelegate* delegate) const { return priorityOf(static_cast<const void*>(delegate)); }
     void removeAllDelegates();
     void setDispatchEvents(bool enabled) { enabled_ = enabled; }
 
