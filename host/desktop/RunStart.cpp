@@ -21,6 +21,12 @@ std::string g_end = "still driving";
 bool g_holding = false;
 long g_demoFrame = 0;
 
+// The host holds the session from the start, so the run usually hands back the
+// very state it already has: taking it again must not delete it.
+void keepSession(GameState* state) {
+    if (g_finished.get() != state) g_finished.reset(state);
+}
+
 constexpr float kFlipAngle = 0.52f;  // radians, about 30 degrees
 // Frames between taps on the shop's Play: a tap while it is still entering is
 // swallowed, and one while it is leaving would start the leaving over.
@@ -68,12 +74,12 @@ bool RunStart::begin(int location, int truck) {
         state->missionsTotal = db->getNumTotalAchievements(truck);
     }
     RunScreens::setResultsHandler([](GameState* s, engine::Texture2D*, const engine::Rect&) {
-        g_finished.reset(s);
+        keepSession(s);
         g_end = s->caughtByCop ? "caught by the police" : "wrecked";
         g_layer = nullptr;
     });
     RunScreens::setMapHandler([](GameState* s) {
-        g_finished.reset(s);
+        keepSession(s);
         g_end = "quit";
         g_layer = nullptr;
     });
@@ -90,7 +96,7 @@ bool RunStart::begin(int location, int truck) {
     auto* scene = engine::Scene::create();
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
-    g_finished.reset(state);  // the host keeps the session unless the run hands it on
+    keepSession(state);  // the host keeps the session unless the run hands it on
     return true;
 }
 

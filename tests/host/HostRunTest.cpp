@@ -5,9 +5,12 @@
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
+#include "PlayLayer.h"
 #include "RunCommand.h"
+#include "RunStart.h"
 #include "TempDir.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 class HostRunTest : public ::testing::Test {
@@ -170,4 +173,27 @@ TEST_F(HostRepeatTest, TheSameSeedRepeatsTheRun) {
     EXPECT_EQ(first.size(), 20u);
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other);
+}
+
+// A run that ends hands its session back to the host, which already holds it:
+// the report tells how it ended, and the session is still there to read.
+class HostRunEndTest : public EngineTest {};
+
+TEST_F(HostRunEndTest, ACaughtRunIsReportedFromTheSessionTheHostKeeps) {
+    HostOptions options;
+    options.headless = true;
+    options.run = "1:1";
+    options.dataDir = dataDir.path();
+    DesktopHost host(options);
+    ASSERT_TRUE(host.start());
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(host.runFrame());
+    PlayLayer* layer = nullptr;
+    for (engine::Node* child : engine::Director::shared().getRunningScene()->getChildren())
+        if (auto* found = dynamic_cast<PlayLayer*>(child)) layer = found;
+    ASSERT_NE(layer, nullptr);
+    layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
+    for (int frame = 0; frame < 70; ++frame) ASSERT_TRUE(host.runFrame());
+    EXPECT_NE(RunStart::report().find("ended: caught by the police"), std::string::npos) << RunStart::report();
+    EXPECT_EQ(host.finish(), 0);
+    EXPECT_NE(RunStart::report().find("ended: caught by the police"), std::string::npos);
 }

@@ -6,10 +6,13 @@
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
+#include "PlayLayer.h"
 #include "PngFile.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Texture2D.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 
@@ -208,4 +211,33 @@ TEST_F(HostWindowTest, ARunIsDrawnWithSkyAboveAndEarthBelow) {
     // Low on the screen between the drive buttons: the brown earth of the hills.
     const std::uint8_t* earth = at(120, 300);
     EXPECT_GT(earth[0], earth[2]) << int(earth[0]) << "," << int(earth[1]) << "," << int(earth[2]);
+}
+
+namespace {
+PlayLayer* runningPlayLayer() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    for (engine::Node* child : scene ? scene->getChildren() : std::vector<engine::Node*>{})
+        if (auto* layer = dynamic_cast<PlayLayer*>(child)) return layer;
+    return nullptr;
+}
+} // namespace
+
+// The end of a run, drawn by OpenGL: a second later the scene is rendered into a
+// 300 x 200-point picture for the results screen.
+TEST_F(HostInWindowTest, TheEndOfARunIsSnapshotAtThreeHundredByTwoHundred) {
+    HostOptions options = windowed();
+    options.run = "1:1";
+    DesktopHost host(options);
+    ASSERT_TRUE(host.start());
+    ASSERT_FALSE(host.isHeadless());
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(host.runFrame());
+    PlayLayer* layer = runningPlayLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
+    EXPECT_EQ(layer->getSnapshot(), nullptr);
+    for (int frame = 0; frame < 70; ++frame) ASSERT_TRUE(host.runFrame());
+    engine::Texture2D* snapshot = layer->getSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->getContentSize(), engine::Size(300, 200));
+    EXPECT_EQ(host.finish(), 0);
 }
