@@ -133,7 +133,8 @@ void PauseLayer::onEnter() {
 
 void PauseLayer::onExit() {
     if (inDispatch_) {
-        engine::Director::shared().getTouchDispatcher().removeDelegate(this);
+        // Known to the dispatcher by the delegate it was given, a base of this object.
+        engine::Director::shared().getTouchDispatcher().removeDelegate(static_cast<engine::TargetedTouchDelegate*>(this));
         inDispatch_ = false;
     }
     removeTouches(getChildren());

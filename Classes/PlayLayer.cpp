@@ -576,7 +576,8 @@ void PlayLayer::tearDown() {
     if (touchesOn_) {
         auto& director = engine::Director::shared();
         director.getAccelerometer().removeDelegate(this);
-        director.getTouchDispatcher().removeDelegate(this);
+        // The dispatcher knows the screen by the delegate it was given, a base of this object.
+        director.getTouchDispatcher().removeDelegate(static_cast<engine::StandardTouchDelegate*>(this));
         touchesOn_ = false;
     }
     engine::AudioEngine::shared().stopAllEffects();

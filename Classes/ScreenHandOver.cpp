@@ -3,31 +3,32 @@
 #include "DBUtil.h"
 #include "GameOverLayer.h"
 #include "GameState.h"
+#include "LeaderboardLayer.h"
 #include "MainLayer.h"
 #include "MapLayer.h"
+#include "MonsterShareFBLayer.h"
+#include "NewsletterLayer.h"
 #include "PlayLayer.h"
 #include "PrePlayLayer.h"
 #include "RunScreens.h"
+#include "SettingsLayer.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-// Leaderboard (LeaderboardLayer), newsletter (NewsletterLayer), settings
-// (SettingsLayer) and the monster-truck offer (MonsterShareFBLayer) are not in
-// this build yet. Each is reached only through this file, so adding one is a
-// change here and nowhere else.
+// Every screen is reached through here, so adding one is a change in this file
+// and nowhere else.
 
 engine::Layer* ScreenHandOver::leaderboard(const std::string& origin) {
-    engine::log("ScreenHandOver: no leaderboard screen in this build (from %s)", origin.c_str());
-    // Its Back would lead to the map for "MapLayer" and to the main menu otherwise.
-    if (origin == "MapLayer") return MapLayer::createLayer(nullptr);
-    return MainLayer::createLayer(nullptr);
+    LeaderboardLayer* page = LeaderboardLayer::createLayer(nullptr);
+    if (page) page->setOrigin(origin);
+    return page;
 }
 
 engine::Layer* ScreenHandOver::newsletter(const std::string& origin) {
-    engine::log("ScreenHandOver: no newsletter screen in this build (from %s)", origin.c_str());
-    if (origin == "MapLayer") return MapLayer::createLayer(nullptr);
-    return MainLayer::createLayer(nullptr);
+    NewsletterLayer* page = NewsletterLayer::createLayer(nullptr);
+    if (page) page->setOrigin(origin);
+    return page;
 }
 
 engine::Layer* ScreenHandOver::driving(GameState* state) {
@@ -42,12 +43,16 @@ engine::Layer* ScreenHandOver::driving(GameState* state) {
     return run;
 }
 
-void ScreenHandOver::showSettings(MainLayer*) {
-    engine::log("ScreenHandOver: no settings overlay in this build");
+void ScreenHandOver::showSettings(MainLayer* parent) {
+    if (!parent) return;
+    if (SettingsLayer* overlay = SettingsLayer::createLayer(nullptr)) parent->addChild(overlay, kOverlayDepth);
 }
 
-void ScreenHandOver::showMonsterShare(PrePlayLayer*) {
-    engine::log("ScreenHandOver: no monster-truck offer in this build; the share button does nothing");
+void ScreenHandOver::showMonsterShare(PrePlayLayer* parent) {
+    if (!parent) return;
+    // Over everything else on the pre-play screen, the loading cover included.
+    if (MonsterShareFBLayer* overlay = MonsterShareFBLayer::createLayer(nullptr))
+        parent->addChild(overlay, kTopOverlayDepth);
 }
 
 void ScreenHandOver::prepareProgressStore() {

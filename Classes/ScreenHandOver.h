@@ -17,6 +17,11 @@ class Scene;
 // screen to show instead, so no exit leaves the player on an empty stage.
 class ScreenHandOver {
 public:
+    // Depths of overlays in their parent: above the screen's own nodes; the
+    // monster-truck offer also above the pre-play screen's loading cover (1000).
+    static constexpr int kOverlayDepth = 100;
+    static constexpr int kTopOverlayDepth = 2000;
+
     // Where a full screen goes; returned retained once (createLayer's reference),
     // or null when there is nowhere to go.
     static engine::Layer* leaderboard(const std::string& origin);

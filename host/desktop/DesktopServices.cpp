@@ -168,8 +168,10 @@ std::optional<std::string> DesktopServices::deviceId() {
 void DesktopServices::createUser(const std::string& userId, const std::string& username, int score) {
     later(self_, [board = leaderboard_, userId, username, score](DesktopServices&) {
         LocalLeaderboard::Result result = board->createUser(userId, username, score);
+        // The game keeps the name it is answered with, so it must be the one the board ranks.
+        const std::string kept = LocalLeaderboard::keptName(username);
         if (result.ok)
-            HostCallbacks::scoreoidUserCreateSuccess(userId, username, board->scoreOf(username).value_or(score));
+            HostCallbacks::scoreoidUserCreateSuccess(userId, kept, board->scoreOf(kept).value_or(score));
         else
             HostCallbacks::scoreoidUserCreateError(result.message);
     });

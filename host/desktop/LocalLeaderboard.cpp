@@ -90,6 +90,8 @@ const LocalLeaderboard::User* LocalLeaderboard::find(const std::string& username
     return nullptr;
 }
 
+std::string LocalLeaderboard::keptName(const std::string& username) { return trimmed(username); }
+
 LocalLeaderboard::Result LocalLeaderboard::createUser(const std::string& userId, const std::string& username,
                                                       int score) {
     std::string name = trimmed(username);

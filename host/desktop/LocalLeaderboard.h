@@ -16,6 +16,8 @@ public:
 
     explicit LocalLeaderboard(std::string path);
 
+    // The name a user is kept under: `username` without surrounding blanks.
+    static std::string keptName(const std::string& username);
     // A new user; names are unique whatever their case.
     Result createUser(const std::string& userId, const std::string& username, int score);
     Result deleteUser(const std::string& username);

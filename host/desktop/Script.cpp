@@ -29,6 +29,21 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// What follows the first `count` words of `line` and the one space after them,
+// with the line's end (spaces, a carriage return) kept as written but for "\r".
+std::string afterWords(const std::string& line, int count) {
+    std::size_t at = line.find_first_not_of(" \t");
+    for (int i = 0; i < count && at != std::string::npos; ++i) {
+        at = line.find_first_of(" \t", at);
+        if (at == std::string::npos) return {};
+        if (i + 1 < count) at = line.find_first_not_of(" \t", at);
+    }
+    if (at == std::string::npos) return {};
+    std::string rest = line.substr(at + 1);
+    if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+    return rest;
+}
+
 } // namespace
 
 std::optional<Script> Script::parse(const std::string& text, std::string& error) {
@@ -90,6 +105,17 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
             if (w.size() != 2) return fail("expect-scene needs one class name");
             c.kind = Kind::ExpectScene;
             c.name = w[1];
+        } else if (verb == "type") {
+            // The raw line keeps the text's own spaces; only the one after the verb is dropped.
+            std::string rest = afterWords(raw, 1);
+            if (rest.empty()) return fail("type needs a text");
+            c.kind = Kind::Type;
+            c.words = rest;
+        } else if (verb == "expect-text") {
+            if (w.size() < 2) return fail("expect-text needs a node name and a text");
+            c.kind = Kind::ExpectText;
+            c.name = w[1];
+            c.words = afterWords(raw, 2);
         } else {
             return fail("unknown command " + verb);
         }

@@ -7,16 +7,19 @@
 // '#' ignored.
 //   wait SECONDS            tap NAME | tap X Y          hold NAME SECONDS | hold X Y SECONDS
 //   key NAME down|up        tilt X                      screenshot FILE
-//   expect-scene CLASS
+//   expect-scene CLASS      type TEXT                   expect-text NAME TEXT
+// TEXT is the rest of the line after one space (it may hold spaces, or be empty
+// for expect-text); `type` types it into the edit box that has the focus.
 // Points (X Y) are design points, origin bottom-left.
 class Script {
 public:
-    enum class Kind { Wait, TapName, TapPoint, HoldName, HoldPoint, Key, Tilt, Screenshot, ExpectScene };
+    enum class Kind { Wait, TapName, TapPoint, HoldName, HoldPoint, Key, Tilt, Screenshot, ExpectScene, Type, ExpectText };
     struct Command {
         Kind kind = Kind::Wait;
         int line = 0;       // 1-based line in the file
         std::string text;   // the line as written, trimmed
         std::string name;   // node, handler, key, file or class
+        std::string words;  // typed or expected text
         float x = 0, y = 0;
         float seconds = 0;
         bool down = false;

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/MenuItem.h"
 
 namespace {
@@ -26,6 +30,20 @@ engine::Node* search(engine::Node* node, const std::function<bool(const engine::
     for (engine::Node* child : node->getChildren())
         if (engine::Node* found = search(child, matches)) return found;
     return nullptr;
+}
+
+// The first visible node of the running scene with this name, or null.
+engine::Node* findNamed(const std::string& name) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return nullptr;
+    return search(scene, [&](const engine::Node* n) { return n->getName() == name; });
+}
+
+std::optional<std::string> labelText(const engine::Node* node) {
+    if (auto* bm = dynamic_cast<const engine::LabelBMFont*>(node)) return bm->getString();
+    if (auto* ttf = dynamic_cast<const engine::LabelTTF*>(node)) return ttf->getString();
+    if (auto* box = dynamic_cast<const engine::EditBox*>(node)) return box->getText();
+    return std::nullopt;
 }
 
 } // namespace
@@ -122,6 +140,17 @@ bool ScriptRunner::run(const Script::Command& c) {
         return true;
     case Kind::Tilt: target_.tilt(c.x); return true;
     case Kind::Screenshot: target_.screenshot(c.name); return true;
+    case Kind::Type:
+        if (!engine::EditBox::insertText(c.words)) return fail(c, "no edit box has the keyboard focus");
+        return true;
+    case Kind::ExpectText: {
+        engine::Node* node = findNamed(c.name);
+        if (!node) return fail(c, "no visible node named " + c.name + " in the running scene");
+        std::optional<std::string> shown = labelText(node);
+        if (!shown) return fail(c, c.name + " is not a label");
+        if (*shown != c.words) return fail(c, c.name + " shows \"" + *shown + "\"");
+        return true;
+    }
     case Kind::ExpectScene: {
         std::string actual = runningScreenClass();
         if (actual.empty()) return fail(c, "no scene is running");

@@ -110,6 +110,15 @@ TEST_F(DesktopServicesTest, LeaderboardRefusesTakenAndEmptyNamesAndUnknownDelete
                                                      "userDeleteError No such user."}));
 }
 
+TEST_F(DesktopServicesTest, ASignUpIsAnsweredWithTheNameAsKept) {
+    auto* scoreoid = Scoreoid::sharedInstance();
+    scoreoid->createUser("1", "  Dusty ", 10);
+    EXPECT_EQ(nextFrame(), std::vector<std::string>{"userCreateSuccess 1|Dusty|10"});
+    // The name the game stores finds the player again.
+    scoreoid->loadUserRank("Dusty");
+    EXPECT_EQ(nextFrame(), std::vector<std::string>{"userRankLoaded 1|10"});
+}
+
 TEST_F(DesktopServicesTest, LeaderboardKeepsOnlyTheTopTenAndSurvivesARestart) {
     for (int i = 1; i <= 12; ++i)
         Scoreoid::sharedInstance()->createUser(std::to_string(i), "p" + std::to_string(i), i * 10);

@@ -2,6 +2,7 @@
 // samples and trips to the background, fed as synthetic SDL events.
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/input/TouchDelegate.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
 
 namespace {
 
@@ -130,6 +132,32 @@ TEST_F(HostInputTest, HeldKeysPressOnceWhateverTheRepeatsAndTwinKeys) {
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     input.handle(keyEvent(SDL_KEYUP, SDLK_ESCAPE));
     EXPECT_EQ(keys, (std::vector<std::string>{"forward down", "forward up", "back down", "back up"}));
+}
+
+TEST_F(HostInputTest, WhileABoxHasTheFocusKeysEditItsText) {
+    engine::EditBox* box = engine::EditBox::create(engine::Size(200, 50));
+    box->retain();
+    box->attachWithIME();
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", "dad");
+    input.handle(typed);
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));  // a driving key types nothing and drives nothing
+    input.handle(keyEvent(SDL_KEYUP, SDLK_d));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE));
+    EXPECT_EQ(box->getText(), "da");
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(engine::Director::shared().getKeyDispatcher().isKeyDown("forward"));
+
+    // Escape lets go of the box without going back; then keys drive again.
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_FALSE(box->isFocused());
+    EXPECT_TRUE(keys.empty());
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
+    EXPECT_EQ(keys, std::vector<std::string>{"forward down"});
+    input.handle(typed);
+    EXPECT_EQ(box->getText(), "da");
+    box->release();
 }
 
 TEST_F(HostInputTest, TiltKeysSendSamplesEveryFrameWhileHeld) {

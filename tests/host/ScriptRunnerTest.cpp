@@ -9,6 +9,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 
@@ -190,6 +194,45 @@ TEST_F(ScriptRunnerTest, TappingAnUnknownOrHiddenNodeFails) {
     hidden->addChild(child);
     EXPECT_EQ(play("tap innerButton"), ScriptRunner::State::Failed);
     EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(ScriptRunnerTest, TypingGoesToTheFocusedBoxAndTextsAreCompared) {
+    engine::EditBox* box = engine::EditBox::create(engine::Size(200, 50));
+    box->setName("nameBox");
+    screen->addChild(box);
+    engine::FileUtils::shared().setSearchPaths({"published"});
+    engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
+    auto* score = engine::LabelBMFont::create("1,234", "fonts/small.fnt");
+    ASSERT_NE(score, nullptr);
+    score->setName("scoreLabel");
+    screen->addChild(score);
+    auto* error = engine::LabelTTF::create("", "fonts/arial.ttf", 12);
+    error->setName("errorLabel");
+    screen->addChild(error);
+
+    EXPECT_EQ(play("type Dusty"), ScriptRunner::State::Failed);
+    EXPECT_EQ(runner->failure(), "script line 1: type Dusty: no edit box has the keyboard focus");
+
+    box->attachWithIME();
+    EXPECT_EQ(play("type Dusty\ntype  Rhodes\nexpect-text nameBox Dusty Rhodes\nexpect-text scoreLabel 1,234\n"
+                   "expect-text errorLabel"),
+              ScriptRunner::State::Finished)
+        << runner->failure();
+    EXPECT_EQ(box->getText(), "Dusty Rhodes");
+
+    struct Case {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"expect-text scoreLabel 1234", "script line 1: expect-text scoreLabel 1234: scoreLabel shows \"1,234\""},
+        {"expect-text gasButton go", "script line 1: expect-text gasButton go: gasButton is not a label"},
+        {"expect-text hiddenButton x", "script line 1: expect-text hiddenButton x: no visible node named hiddenButton"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(play(c.script), ScriptRunner::State::Failed) << c.script;
+        EXPECT_EQ(runner->failure().rfind(c.failure, 0), 0u) << runner->failure();
+    }
+    box->detachWithIME();
 }
 
 TEST(ScriptRunnerClassNames, MatchWithOrWithoutNamespace) {

@@ -80,6 +80,37 @@ TEST(ScriptParse, RejectsBadLinesNamingTheLine) {
     }
 }
 
+TEST(ScriptParse, TypedAndExpectedTextsKeepTheirOwnSpaces) {
+    struct Case {
+        const char* line;
+        Kind kind;
+        const char* name;
+        const char* words;
+    } cases[] = {
+        {"type sam@example.org", Kind::Type, "", "sam@example.org"},
+        {"type  two  spaces ", Kind::Type, "", " two  spaces "},
+        {"type x\r", Kind::Type, "", "x"},
+        {"expect-text rankLabel #12,345", Kind::ExpectText, "rankLabel", "#12,345"},
+        {"expect-text place1Name Dusty Rhodes", Kind::ExpectText, "place1Name", "Dusty Rhodes"},
+        {"expect-text scoreLabel", Kind::ExpectText, "scoreLabel", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto script = Script::parse(c.line, error);
+        ASSERT_TRUE(script) << c.line << ": " << error;
+        ASSERT_EQ(script->commands().size(), 1u);
+        const Script::Command& command = script->commands()[0];
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.name, c.name) << c.line;
+        EXPECT_EQ(command.words, c.words) << c.line;
+    }
+    std::string error;
+    EXPECT_FALSE(Script::parse("type", error));
+    EXPECT_NE(error.find("line 1: type needs a text"), std::string::npos) << error;
+    EXPECT_FALSE(Script::parse("expect-text", error));
+    EXPECT_NE(error.find("line 1: expect-text needs"), std::string::npos) << error;
+}
+
 TEST(ScriptParse, EmptyScriptHasNoCommands) {
     std::string error;
     auto script = Script::parse("# nothing\n\n", error);

@@ -5,6 +5,7 @@
 
 #include "CreditsLayer.h"
 #include "HelpLayer.h"
+#include "LeaderboardLayer.h"
 #include "MainLayer.h"
 #include "MapLayer.h"
 #include "MenuTest.h"
@@ -47,7 +48,11 @@ TEST_F(MainMenuTest, TheLeaderboardExitComesBackToTheMainMenu) {
     settle();
     tapNamed(running(), "leaderboardsBtn");
     settle();
-    // Without a leaderboard screen in this build, the hand-over lands where its Back would.
+    auto* page = dynamic_cast<LeaderboardLayer*>(running());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getOrigin(), "Main");
+    tapNamed(page, "closeBtn");
+    settle();
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
 }
 

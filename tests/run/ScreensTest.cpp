@@ -296,10 +296,15 @@ TEST_F(ScreensTest, PauseFreezesTheRunAndResumeRestoresOneFrameUpdate) {
     EXPECT_FLOAT_EQ(layer->getTruckBody()->getPositionX(), x);
     EXPECT_FLOAT_EQ(state->copX, copX);
     EXPECT_FLOAT_EQ(state->elapsed, elapsed);
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    const void* overlayKey = static_cast<engine::TargetedTouchDelegate*>(layer->getPauseOverlay());
+    EXPECT_TRUE(touches.hasDelegate(overlayKey));
     tap("resumeBtn");
     stepFrames(30);  // "PauseExit" done
     EXPECT_EQ(layer->getPauseOverlay(), nullptr);
     EXPECT_EQ(named("resumeBtn"), nullptr);
+    // The overlay that went takes no more touches.
+    EXPECT_FALSE(touches.hasDelegate(overlayKey));
     EXPECT_TRUE(layer->isFrameUpdateScheduled());
     // One update a frame, not two: the clock runs by exactly one frame time.
     const float before = state->elapsed;

@@ -1,0 +1,7 @@
+#pragma once
+#include "LeaderboardLayer.h"
+
+class LeaderboardLayerLoader : public ScreenLayerLoader<LeaderboardLayer> {
+public:
+    static LeaderboardLayerLoader* loader();
+};
