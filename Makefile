@@ -3,6 +3,8 @@ BUILD      := build
 ASAN_BUILD := build-asan
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Seconds each fuzz target runs in `make test`; longer runs by hand, see README.
+FUZZ_SECONDS ?= 5
 
 .PHONY: play test
 
@@ -20,3 +22,4 @@ test:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRIDGEHAUL_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) bash tests/fuzz/run-bounded.sh $(FUZZ_SECONDS)

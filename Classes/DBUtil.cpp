@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +34,7 @@ const char* const kWorkingDatabase = "ridgehaul.db";
 const char* const kMissionList = "achievements1.json";
 constexpr int kStatementBuffer = 512;
 constexpr int kTruckNumbersMigrated = 13;
+std::chrono::milliseconds g_busyTimeLimit{2000};
 
 // Formats a fixed statement into the 512-byte buffer. A statement that does not
 // fit is refused: running the cut-off front of it could do something else entirely.
@@ -68,6 +70,44 @@ void syncDirectoryOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// What is wrong with the working file; empty when it is sound or cannot be
+// judged now (a file another program has locked is not a damaged one).
+std::string damageOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string damage;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check);
+            if (rc == SQLITE_ROW) {
+                const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+                if (verdict && std::strcmp(verdict, "ok") != 0) {
+                    // The first finding is enough for the log line.
+                    damage = verdict;
+                    damage = damage.substr(0, std::min(damage.find('\n'), std::size_t{160}));
+                }
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(check);
+        if (rc == SQLITE_OK && damage.empty()) {
+            // A sound file without the schema (an empty file is one) is no progress database either.
+            sqlite3_stmt* version = nullptr;
+            rc = sqlite3_prepare_v2(db, "select version from version", -1, &version, nullptr);
+            if ((rc & 0xff) == SQLITE_ERROR) damage = sqlite3_errmsg(db);
+            sqlite3_finalize(version);
+        }
+    }
+    const int primary = rc & 0xff;
+    if (damage.empty() && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) damage = sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return damage;
 }
 
 Achievement* readAchievement(const DBResultSet& row) {
@@ -156,6 +196,7 @@ DBUtil* DBUtil::sharedInstance() {
     initDbFilePath();
     if (!isDbFileExist() && !createDbFile()) return nullptr;
     if (m_spShared) return m_spShared;
+    if (!replaceDamagedDbFile()) return nullptr;
     m_spShared = new DBUtil();
     engine::log("version is %i", m_spShared->getVersion());
     return m_spShared;
@@ -223,6 +264,29 @@ bool DBUtil::createDbFile() {
     return true;
 }
 
+bool DBUtil::replaceDamagedDbFile() {
+    const std::string damage = damageOf(m_sDbFilePath);
+    if (damage.empty()) return true;
+    const std::string stamp = std::to_string(std::time(nullptr));
+    std::string aside = m_sDbFilePath + ".damaged-" + stamp;
+    for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
+        aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
+    if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
+        engine::log("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
+                    m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
+        return true;
+    }
+    // A journal left beside the damaged file belongs to it; replayed into the new
+    // copy it would damage that too.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string companion = m_sDbFilePath + suffix;
+        if (engine::FileUtils::fileExists(companion)) std::rename(companion.c_str(), (aside + suffix).c_str());
+    }
+    engine::log("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
+                m_sDbFilePath.c_str(), damage.c_str(), aside.c_str());
+    return createDbFile();
+}
+
 DBUtil::DBUtil() {
     if (getVersion() == 1) migrateV2();
 }
@@ -276,10 +340,23 @@ bool DBUtil::close() {
 }
 
 bool DBUtil::waitForBusy(int& attempts) const {
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) busySince_ = now;
+    if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
+        engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
+                    "giving up on this statement",
+                    m_sDbFilePath.c_str(), static_cast<long long>(waited));
+        return false;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(20));
     ++attempts;
     return busyRetryTimeout_ <= 0 || attempts < busyRetryTimeout_;
 }
+
+void DBUtil::setBusyTimeLimit(std::chrono::milliseconds limit) { g_busyTimeLimit = limit; }
+
+std::chrono::milliseconds DBUtil::busyTimeLimit() { return g_busyTimeLimit; }
 
 void DBUtil::forgetCursor(DBResultSet* cursor) {
     cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -85,8 +86,13 @@ public:
     // Cursor bookkeeping: a connection is never closed under a live statement.
     void forgetCursor(DBResultSet* cursor);
     // Waits 20 microseconds for a busy or locked database; false once the retry
-    // limit is used up (a limit of 0 retries for as long as it takes).
+    // limit is used up. A limit of 0 retries until the database has stayed locked
+    // for the busy time limit: a lock another program never lets go of must not
+    // freeze the game, so the statement then fails with a log line.
     bool waitForBusy(int& attempts) const;
+    // How long one statement waits for a locked database (2 s unless set; tests shorten it).
+    static void setBusyTimeLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds busyTimeLimit();
 
 private:
     DBUtil();
@@ -103,6 +109,9 @@ private:
     // Reads up to `limit` missions and deletes the cursor.
     std::vector<Achievement*> readAchievements(DBResultSet* cursor, std::size_t limit);
     bool insertRecordRow(int location, int truck, float time, float distance);
+    // A working file SQLite calls not a database or corrupt, or that lacks the
+    // schema, is kept aside under a new name and replaced by the shipped one.
+    static bool replaceDamagedDbFile();
 
     static DBUtil* m_spShared;
     static std::string m_sDbFilePath;
@@ -113,4 +122,6 @@ private:
     bool inTransaction_ = false;
     bool inUse_ = false;
     std::vector<DBResultSet*> cursors_;
+    // When the current wait for a locked database began.
+    mutable std::chrono::steady_clock::time_point busySince_;
 };

@@ -160,7 +160,9 @@ void GameOverLayer::setGameState(GameState* state, engine::Texture2D* texture, c
     if (!state) return;
     auto& store = engine::SettingsStore::shared();
 
-    if (locationSprite) locationSprite->setSpriteFrame("loc" + std::to_string(state->location) + "_on");
+    const std::string locationFrame = "loc" + std::to_string(state->location) + "_on";
+    if (locationSprite && !locationSprite->setSpriteFrame(locationFrame))
+        engine::log("GameOverLayer: no picture %s for location %d", locationFrame.c_str(), state->location);
     // The engine's snapshot copy is already upright (its rows are turned over
     // when it is read back), so the frame is shown as it is.
     if (screenshotSprite && texture)

@@ -93,6 +93,7 @@ PlayLayer::~PlayLayer() {
     // then the world that held both.
     levelLoader_.reset();
     if (terrain_) {
+        terrain_->leaveWorld();
         terrain_->removeFromParent();
         terrain_->release();
         terrain_ = nullptr;
@@ -335,7 +336,11 @@ bool PlayLayer::loadLevel(GameState* state) {
 
     // 3. Background.
     background_ = PlayLayerHud::readBackground(state->location);
+    // Without the designer file's background layer the screen holds the
+    // background itself, behind the run; left unparented it would be freed at
+    // the end of the frame while the camera still moves it.
     if (background_ && backgroundLayer_) backgroundLayer_->addChild(background_);
+    else if (background_) addChild(background_, -1);
 
     // 4. Truck level file.
     const std::string levelName = "truck" + std::to_string(state->truckNumber) + ".plhs";

@@ -16,6 +16,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
+// Every screen is reached through here, so adding one is a change in this file
+// and nowhere else.
+
 engine::Layer* ScreenHandOver::leaderboard(const std::string& origin) {
     LeaderboardLayer* page = LeaderboardLayer::createLayer(nullptr);
     if (page) page->setOrigin(origin);

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,7 @@ constexpr int kFlatTemplateWidth = 500;
 // A chunk length to fall back on when the file never gave one; without it every
 // chunk would be just the 100-point gap and a fence.
 constexpr int kFallbackLevelLength = 2000;
+constexpr int kLongestLevelLength = 1000000;
 // Texture sizes assumed while a texture is missing, so texture coordinates stay finite.
 constexpr int kFallbackEarthWidth = 256;
 constexpr int kFallbackTopHeight = 32;
@@ -76,6 +78,15 @@ Terrain::~Terrain() {
     world_ = nullptr;
     body_ = nullptr;
     layer_ = nullptr;
+}
+
+void Terrain::leaveWorld() {
+    if (body_ && world_) {
+        body_->GetUserData().pointer = 0;
+        world_->DestroyBody(body_);
+    }
+    body_ = nullptr;
+    world_ = nullptr;
 }
 
 void Terrain::loadTextures() {
@@ -257,9 +268,15 @@ void Terrain::loadLevel(int n) {
     auto length = document_.FindMember("levelLength");
     if (length != document_.MemberEnd() && length->value.IsObject()) {
         auto entry = length->value.FindMember(key.c_str());
-        if (entry != length->value.MemberEnd() && entry->value.IsNumber())
-            levelLength_ = entry->value.IsInt() ? entry->value.GetInt()
-                                                : static_cast<int>(entry->value.GetDouble());
+        if (entry != length->value.MemberEnd() && entry->value.IsNumber()) {
+            // The shipped chunks are a few thousand points long; a length past the
+            // longest sound one (a damaged file) would lay hills without end.
+            const double wanted = entry->value.GetDouble();
+            levelLength_ = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(kLongestLevelLength)));
+            if (wanted > kLongestLevelLength)
+                engine::log("Terrain: level chunk %s is %g points long; laying %d", key.c_str(), wanted,
+                            kLongestLevelLength);
+        }
     }
 }
 

@@ -61,6 +61,10 @@ public:
 
     // Read access for the screen, debugging and tests.
     b2Body* getBody() const { return body_; }
+    // Takes the ground body out of the world and forgets both, for an owner that
+    // deletes the world while this node may still live on (its autorelease from
+    // create() pending when a screen is torn down in the frame it was built).
+    void leaveWorld();
     engine::Node* getGroundNode() const { return groundNode_; }
     const std::vector<engine::Vec2>& getKeyPoints() const { return keyPoints_; }
     int getHillEndX() const { return hillEndX_; }

@@ -1,5 +1,7 @@
 #include "HostChannel.h"
 
+#include "engine/core/Log.h"
+
 namespace {
 
 // With no host attached (unit tests, tools) there is nothing to call.
@@ -23,6 +25,14 @@ bool HostChannel::call(const HostMethod& method, const std::vector<HostArg>& arg
     if (!resolved) return false;
     std::optional<std::string> result = resolved->invoke(args);
     if (answer) *answer = std::move(result);
+    return true;
+}
+
+bool HostChannel::ask(const HostMethod& method, const std::vector<HostArg>& args) {
+    std::unique_ptr<HostCall> resolved = resolve(method);
+    if (!resolved) return false;
+    engine::log("calling %s", method.name);
+    resolved->invoke(args);
     return true;
 }
 

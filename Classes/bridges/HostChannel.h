@@ -23,6 +23,12 @@ public:
     bool call(const HostMethod& method, const std::vector<HostArg>& args,
               std::optional<std::string>* answer = nullptr);
 
+    // For methods whose answer comes later through HostCallbacks: call with a line
+    // saying the game now waits for the host ("calling NAME"). The game never
+    // blocks on the answer, so a host that never gives one leaves that line as the
+    // trace. A host without the method is skipped quietly, as `call` does.
+    bool ask(const HostMethod& method, const std::vector<HostArg>& args);
+
     // The installed channel, or one that resolves nothing.
     static HostChannel& current();
     // Installs `channel` (not owned; nullptr uninstalls). Returns the previous one.

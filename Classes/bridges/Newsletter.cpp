@@ -9,5 +9,5 @@ Newsletter* Newsletter::sharedInstance() {
 }
 
 void Newsletter::subscribeEmail(const std::string& email) {
-    HostChannel::current().call(HostMethods::kSubscribeEmail, {HostArg::text(email)});
+    HostChannel::current().ask(HostMethods::kSubscribeEmail, {HostArg::text(email)});
 }

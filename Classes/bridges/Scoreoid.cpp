@@ -21,26 +21,26 @@ Scoreoid* Scoreoid::sharedInstance() {
 void Scoreoid::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(wallClockSeconds); }
 
 void Scoreoid::createUser(const std::string& userId, const std::string& username, int score) {
-    HostChannel::current().call(HostMethods::kCreateUser,
-                                {HostArg::text(userId), HostArg::text(username), HostArg::integer(score)});
+    HostChannel::current().ask(HostMethods::kCreateUser,
+                               {HostArg::text(userId), HostArg::text(username), HostArg::integer(score)});
 }
 
 void Scoreoid::deleteUser(const std::optional<std::string>& userId, const std::string& username) {
-    HostChannel::current().call(HostMethods::kDeleteUser, {HostArg::optionalText(userId), HostArg::text(username)});
+    HostChannel::current().ask(HostMethods::kDeleteUser, {HostArg::optionalText(userId), HostArg::text(username)});
 }
 
 void Scoreoid::loadUserRank(const std::string& username) {
-    HostChannel::current().call(HostMethods::kLoadUserRank, {HostArg::text(username)});
+    HostChannel::current().ask(HostMethods::kLoadUserRank, {HostArg::text(username)});
 }
 
 void Scoreoid::submitScore(const std::string& userId, const std::string& username, int gained, int total,
                            bool first) {
-    HostChannel::current().call(HostMethods::kSubmitScore,
-                                {HostArg::text(userId), HostArg::text(username), HostArg::integer(gained),
-                                 HostArg::integer(total), HostArg::boolean(first)});
+    HostChannel::current().ask(HostMethods::kSubmitScore,
+                               {HostArg::text(userId), HostArg::text(username), HostArg::integer(gained),
+                                HostArg::integer(total), HostArg::boolean(first)});
 }
 
-void Scoreoid::loadLeaderboard() { HostChannel::current().call(HostMethods::kLoadLeaderboard, {}); }
+void Scoreoid::loadLeaderboard() { HostChannel::current().ask(HostMethods::kLoadLeaderboard, {}); }
 
 std::string Scoreoid::getUserId() {
     auto& store = engine::SettingsStore::shared();

@@ -95,7 +95,6 @@ bool DesktopHost::start() {
             exitCode_ = kBadScript;
             return false;
         }
-        // "tap clickedPlay" finds the menu item by the handler its designer file names (ScriptRunner).
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
     }
 

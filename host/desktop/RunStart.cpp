@@ -25,6 +25,12 @@ std::string g_report;
 bool g_holding = false;
 long g_demoFrame = 0;
 
+// The host holds the session from the start, so the run usually hands back the
+// very state it already has: taking it again must not delete it.
+void keepSession(GameState* state) {
+    if (g_finished.get() != state) g_finished.reset(state);
+}
+
 constexpr float kFlipAngle = 0.52f;  // radians, about 30 degrees
 // Frames between taps on the shop's Play: a tap while it is still entering is
 // swallowed, and one while it is leaving would start the leaving over.
@@ -109,7 +115,7 @@ bool RunStart::begin(int location, int truck) {
     auto* scene = engine::Scene::create();
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
-    g_finished.reset(state);  // the host keeps the session unless the run hands it on
+    keepSession(state);  // the host keeps the session unless the run hands it on
     return true;
 }
 

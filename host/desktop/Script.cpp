@@ -58,6 +58,8 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
+        // Only blanks the trim does not know (form feeds, vertical tabs): an empty line.
+        if (w.empty()) continue;
 
         Command c;
         c.line = number;

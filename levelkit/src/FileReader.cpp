@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -12,6 +13,14 @@ namespace levelkit {
 namespace {
 
 using Value = rapidjson::Value;
+
+// A JSON number as a float; false when it has no float form (past the range).
+bool asFloat(const Value& v, float& out) {
+    const double d = v.GetDouble();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 // Walks one document and remembers the first rule it breaks, with the member path.
 class Reader {
@@ -28,9 +37,8 @@ public:
     bool number(const Value& obj, const char* key, const std::string& path, float& out) {
         auto m = obj.FindMember(key);
         if (m == obj.MemberEnd()) return true;
-        if (!m->value.IsNumber() || !std::isfinite(m->value.GetDouble()))
-            return fail(path + "." + key, "not a number");
-        out = static_cast<float>(m->value.GetDouble());
+        if (!m->value.IsNumber()) return fail(path + "." + key, "not a number");
+        if (!asFloat(m->value, out)) return fail(path + "." + key, "out of range");
         return true;
     }
     bool integer(const Value& obj, const char* key, const std::string& path, long& out) {
@@ -59,9 +67,7 @@ public:
     bool pair(const Value& v, const std::string& path, float& x, float& y) {
         if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber())
             return fail(path, "not a pair of numbers [x, y]");
-        x = static_cast<float>(v[0].GetDouble());
-        y = static_cast<float>(v[1].GetDouble());
-        if (!std::isfinite(x) || !std::isfinite(y)) return fail(path, "not finite");
+        if (!asFloat(v[0], x) || !asFloat(v[1], y)) return fail(path, "not finite");
         return true;
     }
     bool vec(const Value& obj, const char* key, const std::string& path, engine::Vec2& out) {
@@ -196,7 +202,8 @@ public:
         auto s = v.FindMember("scale");
         if (s != v.MemberEnd()) {
             if (s->value.IsNumber()) {
-                out.scale.x = out.scale.y = static_cast<float>(s->value.GetDouble());
+                if (!asFloat(s->value, out.scale.x)) return fail(path + ".scale", "out of range");
+                out.scale.y = out.scale.x;
             } else if (!pair(s->value, path + ".scale", out.scale.x, out.scale.y)) {
                 return false;
             }

@@ -15,6 +15,35 @@ namespace {
 constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
 const char* const kAnimationKey = "levelkit.animation";
 
+// Box2D asserts on a shape it cannot give a mass: one too small or thin for its
+// float arithmetic, or so far from its body that the corners lose their
+// precision. Only a damaged file or an extreme scale makes one; it is left out.
+constexpr double kFarthest = 1000;                   // metres from the body's origin
+constexpr double kThinnest = b2_linearSlop;          // metres across
+constexpr double kClosestCorners = b2_linearSlop / 2;  // Box2D merges corners nearer than this
+
+bool near(const b2Vec2& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest;
+}
+
+// Why a convex polygon (corners in metres, in order) would trip Box2D; null when sound.
+const char* unsoundPolygon(const b2Vec2* corners, int count) {
+    if (count < 3) return "has fewer than three corners";
+    double twiceArea = 0, longest = 0;
+    for (int i = 0; i < count; ++i) {
+        const b2Vec2& a = corners[i];
+        const b2Vec2& b = corners[(i + 1) % count];
+        if (!near(a)) return "lies too far from its body";
+        for (int j = i + 1; j < count; ++j)
+            if (std::hypot(double(corners[j].x) - a.x, double(corners[j].y) - a.y) < kClosestCorners)
+                return "has corners too close together";
+        twiceArea += double(a.x) * b.y - double(b.x) * a.y;
+        longest = std::max(longest, std::hypot(double(b.x) - a.x, double(b.y) - a.y));
+    }
+    if (std::fabs(twiceArea) / longest < kThinnest) return "is too thin";
+    return nullptr;
+}
+
 engine::Node* nodeOfFixture(b2Fixture* fixture) {
     if (auto p = fixture->GetUserData().pointer) return reinterpret_cast<engine::Node*>(p);
     if (auto p = fixture->GetBody()->GetUserData().pointer) return reinterpret_cast<engine::Node*>(p);
@@ -103,31 +132,48 @@ bool LevelSprite::createBody(b2World* world, float pointsPerMeter) {
 
 void LevelSprite::createFixtures() {
     const float sx = shapeScale_.x, sy = shapeScale_.y;
-    for (const FixtureDef& f : bodyDef_->fixtures) {
+    for (std::size_t index = 0; index < bodyDef_->fixtures.size(); ++index) {
+        const FixtureDef& f = bodyDef_->fixtures[index];
         b2PolygonShape polygon;
         b2CircleShape circle;
         b2FixtureDef fd;
+        const char* unsound = nullptr;
         switch (f.shape) {
-            case ShapeType::Box:
-                polygon.SetAsBox(f.size.width / 2 * sx / ptm_, f.size.height / 2 * sy / ptm_,
-                                 b2Vec2(f.center.x * sx / ptm_, f.center.y * sy / ptm_),
-                                 -f.angle / kDegreesPerRadian);
+            case ShapeType::Box: {
+                const float hx = f.size.width / 2 * sx / ptm_, hy = f.size.height / 2 * sy / ptm_;
+                const b2Vec2 center(f.center.x * sx / ptm_, f.center.y * sy / ptm_);
+                const b2Rot rotation(-f.angle / kDegreesPerRadian);
+                const b2Vec2 corners[4] = {center + b2Mul(rotation, b2Vec2(-hx, -hy)),
+                                           center + b2Mul(rotation, b2Vec2(hx, -hy)),
+                                           center + b2Mul(rotation, b2Vec2(hx, hy)),
+                                           center + b2Mul(rotation, b2Vec2(-hx, hy))};
+                unsound = unsoundPolygon(corners, 4);
+                if (!unsound) polygon.SetAsBox(hx, hy, center, rotation.GetAngle());
                 fd.shape = &polygon;
                 break;
+            }
             case ShapeType::Circle:
                 // A circle stays round: it follows the larger of the two scales.
                 circle.m_radius = f.radius * std::max(sx, sy) / ptm_;
                 circle.m_p.Set(f.center.x * sx / ptm_, f.center.y * sy / ptm_);
+                if (!near(circle.m_p) || !(circle.m_radius > 0) || circle.m_radius > kFarthest)
+                    unsound = "lies too far from its body or has no size";
                 fd.shape = &circle;
                 break;
             case ShapeType::Polygon: {
                 b2Vec2 points[b2_maxPolygonVertices];
                 const int n = static_cast<int>(std::min<std::size_t>(f.points.size(), b2_maxPolygonVertices));
                 for (int i = 0; i < n; ++i) points[i].Set(f.points[i].x * sx / ptm_, f.points[i].y * sy / ptm_);
-                polygon.Set(points, n);
+                unsound = unsoundPolygon(points, n);
+                if (!unsound) polygon.Set(points, n);
                 fd.shape = &polygon;
                 break;
             }
+        }
+        if (unsound) {
+            engine::log("levelkit: fixture %zu of \"%s\" %s for the physics engine; left out", index,
+                        uniqueName_.c_str(), unsound);
+            continue;
         }
         fd.density = f.density;
         fd.friction = f.friction;

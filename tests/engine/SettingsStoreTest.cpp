@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
+#include <map>
 
 #include "TempDir.h"
 #include "engine/core/Log.h"
@@ -55,6 +57,39 @@ TEST(SettingsStore, EachKeyKeepsItsFirstType) {
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 5);
     EXPECT_EQ(store.getStringForKey("coins", "fallback"), "fallback");
     EXPECT_TRUE(log.contains("coins"));
+}
+
+// A number past its type's range (only a hand-edited or damaged file holds one)
+// keeps the nearest value of the type instead of throwing the whole file away,
+// and comes back unchanged through a flush.
+TEST(SettingsStore, NumbersBeyondTheirTypeKeepTheNearestValue) {
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    struct Case {
+        const char* number;
+        SettingsStore::Value expected;
+    };
+    const Case cases[] = {
+        {"1e39", kLargest},           {"-1.5e300", -kLargest},  {"3000000000", kMost},
+        {"-3000000000", kLeast},      {"18446744073709551615", kMost},
+        {"2147483647", kMost},        {"3.4e38", 3.4e38f},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        std::map<std::string, SettingsStore::Value> values;
+        ASSERT_TRUE(SettingsStore::parse(std::string("{\"coins\": 1250, \"odd\": ") + c.number + "}", values))
+            << c.number;
+        EXPECT_EQ(values.at("coins"), SettingsStore::Value(1250));
+        EXPECT_EQ(values.at("odd"), c.expected) << c.number;
+        std::map<std::string, SettingsStore::Value> again;
+        ASSERT_TRUE(SettingsStore::parse(SettingsStore::serialize(values), again));
+        EXPECT_EQ(again, values) << c.number;
+    }
+    engine::LogCapture log;
+    std::map<std::string, SettingsStore::Value> values;
+    ASSERT_TRUE(SettingsStore::parse("{\"odd\": 1e39}", values));
+    EXPECT_TRUE(log.contains("key odd holds 1e+39, beyond a float"));
 }
 
 TEST(SettingsStore, CorruptFileIsKeptAsideAndLogged) {

@@ -6,12 +6,15 @@
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
+#include "GameOverLayer.h"
 #include "PlayLayer.h"
 #include "PngFile.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrame.h"
 #include "engine/ui/Texture2D.h"
 #include "RunCommand.h"
 #include "TempDir.h"
@@ -233,15 +236,22 @@ TEST_F(HostInWindowTest, TheEndOfARunIsSnapshotAtThreeHundredByTwoHundred) {
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(host.runFrame());
     PlayLayer* layer = runningPlayLayer();
     ASSERT_NE(layer, nullptr);
-    // The results screen replaces the driving screen; keep it to look at.
+    // The results screen replaces the driving screen once it has its snapshot.
     layer->retain();
     layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
     EXPECT_EQ(layer->getSnapshot(), nullptr);
-    for (int frame = 0; frame < 70; ++frame) ASSERT_TRUE(host.runFrame());
+    for (int frame = 0; frame < 70; ++frame) EXPECT_TRUE(host.runFrame());
     engine::Texture2D* snapshot = layer->getSnapshot();
     EXPECT_NE(snapshot, nullptr);
     if (snapshot) {
         EXPECT_EQ(snapshot->getContentSize(), engine::Size(300, 200));
+        engine::Scene* scene = engine::Director::shared().getRunningScene();
+        auto* results = scene && !scene->getChildren().empty()
+                            ? dynamic_cast<GameOverLayer*>(scene->getChildren().front())
+                            : nullptr;
+        engine::SpriteFrame* shown = results ? results->getScreenshotSprite()->getSpriteFrame() : nullptr;
+        EXPECT_NE(shown, nullptr) << "the results screen shows the snapshot";
+        EXPECT_EQ(shown ? shown->getTexture() : nullptr, snapshot);
     }
     layer->release();
     EXPECT_EQ(host.finish(), 0);

@@ -116,6 +116,11 @@ TEST(ScriptParse, EmptyScriptHasNoCommands) {
     auto script = Script::parse("# nothing\n\n", error);
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->commands().empty());
+    // Lines of blanks other than spaces and tabs are empty lines too.
+    script = Script::parse("\f\n \v \nwait 1\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->commands().size(), 1u);
+    EXPECT_EQ(script->commands()[0].line, 3);
 }
 
 TEST(ScriptParse, MissingFileIsAnError) {

@@ -365,6 +365,42 @@ TEST_F(LevelLoaderTest, RatioIs32UnlessTheFileSetsOne) {
     EXPECT_FLOAT_EQ(level->pointsPerMeter, 32);
 }
 
+// Shapes the file allows but Box2D could not give a mass (it would assert): each
+// is left out with a line, the sound fixture beside it stays.
+TEST_F(LevelLoaderTest, FixturesThePhysicsEngineCannotHoldAreLeftOut) {
+    struct Case {
+        const char* fixture;
+        const char* why;
+    };
+    const Case cases[] = {
+        {R"({"shape":"box","size":[15,19],"center":[0,-544444444],"density":1})", "lies too far from its body"},
+        {R"({"shape":"box","size":[0.001,0.001],"density":1})", "has corners too close together"},
+        {R"({"shape":"box","size":[400,0.01],"density":1})", "has corners too close together"},
+        {R"({"shape":"polygon","points":[[0,0],[400,0],[200,0.02]],"density":1})", "is too thin"},
+        {R"({"shape":"circle","radius":10,"center":[1e12,0],"density":1})", "lies too far from its body"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"ratio":32,"layers":[{"name":"L","sprites":[{"name":"odd","frame":"odd.png",)") +
+                                 R"("size":[20,20],"position":[0,0],"body":{"type":"dynamic","fixtures":[)" + c.fixture +
+                                 R"(,{"shape":"box","size":[20,20],"density":1}]}}]}]})";
+        auto level = levelkit::parseLevel(text, "inline");
+        ASSERT_TRUE(level.has_value()) << c.fixture;
+        engine::LogCapture logs;
+        b2World own(b2Vec2(0, -9.81f));
+        std::unique_ptr<LevelLoader> odd = LevelLoader::fromDefinition(std::move(*level), "inline");
+        ASSERT_TRUE(odd && odd->addObjectsToWorld(&own, parent));
+        LevelSprite* sprite = odd->spriteWithUniqueName("odd");
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->getBody(), nullptr);
+        int fixtures = 0;
+        for (b2Fixture* f = sprite->getBody()->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+        EXPECT_EQ(fixtures, 1) << c.fixture;
+        EXPECT_TRUE(logs.contains(std::string("levelkit: fixture 0 of \"odd\" ") + c.why)) << c.fixture;
+        for (int i = 0; i < 10; ++i) own.Step(1.0f / 60, 4, 2);
+        odd.reset();
+    }
+}
+
 struct BadLevelCase {
     const char* name;
     const char* text;
@@ -415,7 +451,12 @@ INSTANTIATE_TEST_SUITE_P(
                      SPRITE_WITH(R"({"fixtures":[{"shape":"circle","radius":1,"filter":{"mask":70000}}]})"),
                      "mask: not 0 to 65535"},
         BadLevelCase{"string number", SPRITE_WITH(R"({"fixtures":[{"shape":"circle","radius":"big"}]})"),
-                     "radius: not a number"}));
+                     "radius: not a number"},
+        BadLevelCase{"radius past a float", SPRITE_WITH(R"({"fixtures":[{"shape":"circle","radius":1.2e77}]})"),
+                     "radius: out of range"},
+        BadLevelCase{"point past a float",
+                     SPRITE_WITH(R"({"fixtures":[{"shape":"polygon","points":[[0,0],[1e39,0],[0,10]]}]})"),
+                     "points[1]: not finite"}));
 
 TEST_F(LevelLoaderTest, MissingLevelFileIsLogged) {
     engine::LogCapture logs;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "Achievement.h"
 #include "CCPagingScrollView.h"
 #include "GameState.h"
@@ -23,9 +21,6 @@ using Row = TruckUpgradeLayer::Row;
 
 class PrePlayTest : public MenuTest {
 protected:
-    // A session left with a run at the end of a test; freed after the stage is torn down.
-    std::unique_ptr<GameState> unfinishedRun;
-
     // The pre-play screen as the map opens it: a fresh session at location 1.
     PrePlayLayer* openPrePlay() {
         PrePlayLayer* screen = PrePlayLayer::createLayer();
@@ -176,8 +171,11 @@ TEST_F(PrePlayTest, BackReturnsToTheMapAndPlayStartsTheRun) {
     settle();
     auto* run = dynamic_cast<PlayLayer*>(running());
     ASSERT_NE(run, nullptr);
-    // The run still going holds the session; it outlives the screen's teardown.
-    unfinishedRun.reset(run->getGameState());
+    ASSERT_NE(run->getGameState(), nullptr);
+    // A run that leaves the stage unfinished only forgets its session.
+    GameState* session = run->getGameState();
+    engine::Director::shared().reset();
+    delete session;
 }
 
 class TruckUpgradeTest : public PrePlayTest {};

@@ -327,6 +327,21 @@ TEST_F(RunTest, GroundHitAtPointFourLeavesZeroAndTheNextFrameEndsTheRun) {
     EXPECT_EQ(resultsOpened, 1);
 }
 
+TEST_F(RunTest, LeavingTheStageStopsTheTouchesAndTilt) {
+    startRun();
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    const auto* delegate = static_cast<engine::StandardTouchDelegate*>(layer);
+    EXPECT_TRUE(touches.hasDelegate(delegate));
+    layer->retain();
+    layer->removeFromParent();
+    // A touch after the screen has gone reaches nothing of it.
+    EXPECT_FALSE(touches.hasDelegate(delegate));
+    layer->release();
+    layer = nullptr;
+    touches.touchBegan(1, Vec2(440, 40));
+    touches.touchEnded(1, Vec2(440, 40));
+}
+
 TEST_F(RunTest, CaughtAndWreckedInOneFrameBanksTheCoinsOnce) {
     engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
     engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 1.0f);
@@ -354,21 +369,6 @@ TEST_F(RunTest, CaughtAndWreckedInOneFrameBanksTheCoinsOnce) {
     stepFrames(70);
     EXPECT_EQ(resultsOpened, 1);
     EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
-}
-
-TEST_F(RunTest, LeavingTheStageStopsTheTouchesAndTilt) {
-    startRun();
-    auto& touches = engine::Director::shared().getTouchDispatcher();
-    const auto* delegate = static_cast<engine::StandardTouchDelegate*>(layer);
-    EXPECT_TRUE(touches.hasDelegate(delegate));
-    layer->retain();
-    layer->removeFromParent();
-    // A touch after the screen has gone reaches nothing of it.
-    EXPECT_FALSE(touches.hasDelegate(delegate));
-    layer->release();
-    layer = nullptr;
-    touches.touchBegan(1, Vec2(440, 40));
-    touches.touchEnded(1, Vec2(440, 40));
 }
 
 TEST_F(RunTest, PoliceContactEndsTheRun) {

@@ -382,6 +382,20 @@ TEST_F(TerrainTest, BadTemplatesAreSkippedNotLooped) {
     EXPECT_EQ(terrain->getHillEndX(), 500 + 100 + 900);
 }
 
+// A chunk length past any sound file (a damaged one) is cut to the longest
+// allowed, with a line; it neither overflows nor lays hills without end.
+TEST_F(TerrainTest, AnEndlessChunkIsCutShort) {
+    for (const char* length : {"4e15", "2147483648", "1e300"}) {
+        if (terrain) terrain->release();
+        engine::LogCapture logs;
+        make(writeFile("t.json", std::string(R"({"coords":{"start":[["0,100","500,100"]],"1":[["0,100","300000,100"]]},)") +
+                                     R"("levelLength":{"1":)" + length + "}}"));
+        EXPECT_TRUE(logs.contains("Terrain: level chunk 1 is ")) << length;
+        EXPECT_EQ(terrain->getLevelLength(), 1000000) << length;
+        EXPECT_EQ(terrain->getHillEndX(), 500 + 100 + 4 * 300000) << length;
+    }
+}
+
 TEST_F(TerrainTest, TooWideAViewFillsTheArraysAndEndsFlat) {
     engine::LogCapture logs;
     // At a twentieth of the scale the view spans 14400 points: more segments than fit.

@@ -39,6 +39,30 @@ TEST_F(LabelTest, ParsesBMFontText) {
     EXPECT_FLOAT_EQ(font->kernings.at({'A', 'B'}), -1);
 }
 
+// Numbers that are not character codes never make a glyph, and numbers that are
+// not finite ("inf" and "nan" read as numbers) count as 0.
+TEST_F(LabelTest, BMFontCharsWithoutACharacterCodeAreSkipped) {
+    const std::string head = "common lineHeight=12 base=10 pages=1\npage id=0 file=\"font.png\"\n";
+    for (const char* id : {"inf", "info", "nan", "-1", "4294967296", "1114112", "65.5"}) {
+        LogCapture log;
+        auto font = BMFontConfiguration::parse(head + "char id=" + id + " width=8 xadvance=9\nchar id=66 xadvance=8\n" +
+                                                   "kerning first=" + id + " second=66 amount=-1\n",
+                                               "odd.fnt");
+        ASSERT_NE(font, nullptr) << id;
+        ASSERT_EQ(font->glyphs.size(), 1u) << id;
+        EXPECT_EQ(font->glyphs.count(66), 1u);
+        EXPECT_TRUE(font->kernings.empty()) << id;
+        EXPECT_TRUE(log.contains("odd.fnt has a char with id " + std::string(id))) << id;
+    }
+    auto font = BMFontConfiguration::parse(head + "char id=65 x=nan width=inf xoffset=-inf xadvance=infinity\n", "odd.fnt");
+    ASSERT_NE(font, nullptr);
+    const BMFontGlyph& a = font->glyphs.at('A');
+    EXPECT_EQ(a.rect, Rect(0, 0, 0, 0));
+    EXPECT_FLOAT_EQ(a.xOffset, 0);
+    EXPECT_FLOAT_EQ(a.xAdvance, 0);
+    EXPECT_EQ(BMFontConfiguration::parse("common lineHeight=nan\npage id=0 file=\"f.png\"\n", "nan.fnt"), nullptr);
+}
+
 TEST_F(LabelTest, LaysOutGlyphsWithOffsetsKerningAndLines) {
     LabelBMFont* label = LabelBMFont::create("AB", "font.fnt");
     ASSERT_NE(label, nullptr);

@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -12,16 +15,23 @@ const rapidjson::Value* member(const void* object, const char* key) {
     return it == value->MemberEnd() ? nullptr : &it->value;
 }
 
+// A number as a float; one past a float's range keeps the nearest finite float,
+// since an infinite position or scale would poison every transform it enters.
+float toFloat(const rapidjson::Value& v) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v.GetDouble(), -kLargest, kLargest));
+}
+
 bool pair(const rapidjson::Value* v, const char* a, const char* b, float& x, float& y) {
     if (!v) return false;
     if (v->IsArray() && v->Size() >= 2 && (*v)[0].IsNumber() && (*v)[1].IsNumber()) {
-        x = (*v)[0].GetFloat();
-        y = (*v)[1].GetFloat();
+        x = toFloat((*v)[0]);
+        y = toFloat((*v)[1]);
         return true;
     }
     if (v->IsObject() && v->HasMember(a) && v->HasMember(b) && (*v)[a].IsNumber() && (*v)[b].IsNumber()) {
-        x = (*v)[a].GetFloat();
-        y = (*v)[b].GetFloat();
+        x = toFloat((*v)[a]);
+        y = toFloat((*v)[b]);
         return true;
     }
     return false;
@@ -48,13 +58,16 @@ bool PropertySet::isString(const char* key) const {
 
 float PropertySet::getFloat(const char* key, float fallback) const {
     auto* v = member(value_, key);
-    return v && v->IsNumber() ? v->GetFloat() : fallback;
+    return v && v->IsNumber() ? toFloat(*v) : fallback;
 }
 
 int PropertySet::getInt(const char* key, int fallback) const {
     auto* v = member(value_, key);
     if (v && v->IsInt()) return v->GetInt();
-    if (v && v->IsNumber()) return static_cast<int>(v->GetDouble());
+    // Past the int range (a number written as a float, or a huge one): the nearest int.
+    if (v && v->IsNumber())
+        return static_cast<int>(std::clamp(v->GetDouble(), static_cast<double>(std::numeric_limits<int>::min()),
+                                           static_cast<double>(std::numeric_limits<int>::max())));
     return fallback;
 }
 
@@ -83,7 +96,7 @@ Rect PropertySet::getRect(const char* key, const Rect& fallback) const {
     if (!v || !v->IsArray() || v->Size() < 4) return fallback;
     for (unsigned i = 0; i < 4; ++i)
         if (!(*v)[i].IsNumber()) return fallback;
-    return Rect((*v)[0].GetFloat(), (*v)[1].GetFloat(), (*v)[2].GetFloat(), (*v)[3].GetFloat());
+    return Rect(toFloat((*v)[0]), toFloat((*v)[1]), toFloat((*v)[2]), toFloat((*v)[3]));
 }
 
 Color3B PropertySet::getColor3(const char* key, const Color3B& fallback) const {

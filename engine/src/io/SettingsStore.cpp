@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -42,6 +43,27 @@ bool writeAll(int fd, const std::string& data) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// A whole number beyond an int (the store only writes ints) keeps the nearest int,
+// so the key stays an integer the game can go on reading and writing.
+int toInt(const std::string& key, bool negative) {
+    const int nearest = negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    log("SettingsStore: key %s holds a whole number beyond an integer; kept as %d", key.c_str(), nearest);
+    return nearest;
+}
+
+// Numbers with a fraction or exponent are floats. One beyond a float's range has
+// no float form (the cast would be undefined, and the next flush would write it
+// as 0), so it keeps the nearest float instead of throwing the whole file away.
+float toFloat(const std::string& key, double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest || value < -kLargest) {
+        log("SettingsStore: key %s holds %g, beyond a float; kept as %g", key.c_str(), value,
+            value > 0 ? kLargest : -kLargest);
+        return static_cast<float>(value > 0 ? kLargest : -kLargest);
+    }
+    return static_cast<float>(value);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -165,7 +187,8 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, Value>&
         const auto& v = it->value;
         if (v.IsBool()) values[key] = v.GetBool();
         else if (v.IsInt()) values[key] = v.GetInt();
-        else if (v.IsDouble()) values[key] = static_cast<float>(v.GetDouble());
+        else if (v.IsInt64() || v.IsUint64()) values[key] = toInt(key, v.IsInt64() && v.GetInt64() < 0);
+        else if (v.IsNumber()) values[key] = toFloat(key, v.GetDouble());
         else if (v.IsString()) values[key] = std::string(v.GetString(), v.GetStringLength());
         else return false;
     }

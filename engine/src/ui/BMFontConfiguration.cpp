@@ -1,5 +1,7 @@
 #include "engine/ui/BMFontConfiguration.h"
 
+#include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -36,14 +38,26 @@ std::map<std::string, std::string> fields(const std::string& line, std::size_t f
     return out;
 }
 
-float num(const std::map<std::string, std::string>& f, const char* key) {
+// A number field as written; nothing when missing, unreadable or not finite
+// ("inf" and "nan" read as numbers but would poison every layout sum they enter).
+std::optional<float> finiteNum(const std::map<std::string, std::string>& f, const char* key) {
     auto it = f.find(key);
-    if (it == f.end()) return 0;
+    if (it == f.end()) return std::nullopt;
     try {
-        return std::stof(it->second);
+        const float value = std::stof(it->second);
+        if (std::isfinite(value)) return value;
     } catch (...) {
-        return 0;
     }
+    return std::nullopt;
+}
+
+float num(const std::map<std::string, std::string>& f, const char* key) { return finiteNum(f, key).value_or(0); }
+
+// A character code field: a whole number within Unicode, else nothing.
+std::optional<std::uint32_t> codePoint(const std::map<std::string, std::string>& f, const char* key) {
+    const std::optional<float> value = finiteNum(f, key);
+    if (!value || *value < 0 || *value > 0x10FFFF || *value != std::floor(*value)) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::map<std::string, std::unique_ptr<BMFontConfiguration>>& cache() {
@@ -83,10 +97,16 @@ std::unique_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
             g.xOffset = num(f, "xoffset");
             g.yOffset = num(f, "yoffset");
             g.xAdvance = num(f, "xadvance");
-            font->glyphs[static_cast<std::uint32_t>(num(f, "id"))] = g;
+            const std::optional<std::uint32_t> id = codePoint(f, "id");
+            if (!id) {
+                log("BMFont: %s has a char with id %s, not a character code; skipped", what.c_str(), f["id"].c_str());
+                continue;
+            }
+            font->glyphs[*id] = g;
         } else if (tag == "kerning") {
-            font->kernings[{static_cast<std::uint32_t>(num(f, "first")), static_cast<std::uint32_t>(num(f, "second"))}] =
-                num(f, "amount");
+            const std::optional<std::uint32_t> first = codePoint(f, "first");
+            const std::optional<std::uint32_t> second = codePoint(f, "second");
+            if (first && second) font->kernings[{*first, *second}] = num(f, "amount");
         }
     }
     if (!sawCommon || !sawPage || font->pageFile.empty() || font->lineHeight <= 0) {

@@ -1,0 +1,23 @@
+// Text crossing to and from the host: a player's name or a server message in
+// any bytes. UTF-8 the game holds becomes UTF-16 for the host and back without
+// change, and whatever UTF-16 the host sends becomes UTF-8 that survives the
+// same trip.
+#include <cstdlib>
+#include <cstring>
+
+#include "FuzzSupport.h"
+#include "JniStrings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = fuzzsupport::text(data, size);
+    const std::u16string forHost = JniStrings::utf8ToUtf16(bytes);
+    const std::string mended = JniStrings::utf16ToUtf8(forHost.data(), forHost.size());
+    if (JniStrings::utf8ToUtf16(mended) != forHost) std::abort();
+
+    std::u16string fromHost(size / 2, u'\0');
+    if (!fromHost.empty()) std::memcpy(fromHost.data(), data, fromHost.size() * 2);
+    const std::string received = JniStrings::utf16ToUtf8(fromHost.data(), fromHost.size());
+    const std::u16string again = JniStrings::utf8ToUtf16(received);
+    if (JniStrings::utf16ToUtf8(again.data(), again.size()) != received) std::abort();
+    return 0;
+}
