@@ -376,7 +376,8 @@ UPGRADE_SCALE = 0.62
 
 def upgrade_row(kind, y):
     return [
-        sprite("icon_" + kind, 16, y, scale=0.7),
+        # Clear of the panel's wooden frame, which is about 7 points wide.
+        sprite("icon_" + kind, 20, y, scale=0.7),
         sprite("meter1", 72, y, name=kind + "Meter", scale=0.85),
         sprite("icon_coin", 117, y, name=kind + "Coins", scale=0.8),
         label(kind + "Label", "50", 140, y, scale=0.55),
