@@ -9,6 +9,7 @@ class Node;
 class LabelFit {
 public:
     // Scales `label` to `fullScale`, or further down so its text is no wider than
-    // `maxWidth` points in its parent. Null or empty labels are left alone.
+    // `maxWidth` points in its parent. An empty label, or no room given (0), gets
+    // `fullScale`; a null label is ignored.
     static void fitWidth(engine::Node* label, float fullScale, float maxWidth);
 };

@@ -233,9 +233,9 @@ def map_back():
         body += locations.tree(x, y, 0.7, rnd.choice(("#3f9a34", "#4aa83a", "#2f7d5a")))
     for x, y in ((80, 40), (250, 30), (500, 320), (180, 330)):
         body += locations.pine(x, y, 0.6, "#2f7d5a", "#ffffff")
-    # No frame round the edge: the picture is cut to the screen (the sides on
-    # 3:2, the top and bottom on 4:3), so a frame would only show on the widest
-    # screens, as thin wooden strips at the sides.
+    # No frame round the edge: the picture is cut to the screen and is exactly
+    # as wide as the widest (16:9) one, where a frame showed as thin wooden
+    # strips at the sides and nowhere else.
     return doc(w, h, body)
 
 
