@@ -4,6 +4,7 @@
 
 #include "Achievement.h"
 #include "GameState.h"
+#include "LabelFit.h"
 #include "OverlayLayerLoader.h"
 #include "PauseLayerLoader.h"
 #include "PlayLayer.h"
@@ -22,6 +23,10 @@ constexpr MemberKind kMembers[] = {{"locSprite", false}, {"coinsLabel", true}, {
                                    {"numachLabel", true}, {"star1", false},    {"star2", false},
                                    {"star3", false},      {"ach1Label", true}, {"ach2Label", true},
                                    {"ach3Label", true}};
+
+// Where the mission lines must end, from the overlay's centre: inside the
+// panel's frame (the panel is 400 points wide).
+constexpr float kMissionsRight = 186;
 
 } // namespace
 
@@ -103,7 +108,10 @@ void PauseLayer::setGameState(GameState* state) {
         if (engine::Node* star = getMember("star" + n)) star->setVisible(true);
         if (engine::Node* label = getMember("ach" + n + "Label")) {
             label->setVisible(true);
+            if (achScale_[i] < 0) achScale_[i] = label->getScaleX();
             PlayLayerHud::setText(label, mission->getFormattedName());
+            // The longest names would run past the panel's right edge.
+            LabelFit::fitWidth(label, achScale_[i], kMissionsRight - label->getPositionX());
         }
     }
 }

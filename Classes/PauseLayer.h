@@ -42,4 +42,5 @@ private:
     PlayLayer* owner_ = nullptr;
     std::vector<std::pair<std::string, engine::Node*>> members_;
     bool inDispatch_ = false;
+    float achScale_[3] = {-1, -1, -1};  // the mission lines' designer scale, once seen
 };

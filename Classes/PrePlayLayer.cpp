@@ -5,6 +5,7 @@
 #include "CCPagingScrollViewLoader.h"
 #include "DBUtil.h"
 #include "GameState.h"
+#include "LabelFit.h"
 #include "MapLayer.h"
 #include "PlayhavenX.h"
 #include "PrePlayLayerLoader.h"
@@ -107,6 +108,8 @@ bool PrePlayLayer::bindMember(engine::Ref* target, const std::string& name, engi
 }
 
 void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    for (int i = 0; i < 3; ++i)
+        if (achLabel[i]) achScale[i] = achLabel[i]->getScaleX();
     if (truckScroll) truckScroll->setListener(this);
     if (truckUpgradeLayer) truckUpgradeLayer->setOwner(this);
     engine::DesignerReader* reader = engine::DesignerReader::create(engine::LoaderRegistry::create());
@@ -193,6 +196,10 @@ void PrePlayLayer::loadAchievements(int truck) {
         if (achLabel[i]) {
             achLabel[i]->setVisible(true);
             achLabel[i]->setString(missions[i]->getFormattedName());
+            // The longest names would run off the missions panel at the file's size.
+            engine::Node* panel = achLabel[i]->getParent();
+            float room = panel ? panel->getContentSize().width - achLabel[i]->getPositionX() - 6 : 0;
+            LabelFit::fitWidth(achLabel[i], achScale[i], room);
         }
     }
     // Without a session to hold them, the list is ours to drop.

@@ -81,6 +81,7 @@ protected:
     engine::Layer* achievementsLayer = nullptr;
     engine::Sprite* star[3] = {};
     engine::LabelBMFont* achLabel[3] = {};
+    float achScale[3] = {1, 1, 1};  // the designer file's, before fitting
     engine::LabelBMFont* numachLabel = nullptr;
     engine::MenuItemImage* playBtn = nullptr;
     // Bound so the file reads cleanly; the code does not use them.

@@ -102,6 +102,21 @@ TEST_F(PrePlayTest, MissionsAreShownAndToppedUpToThree) {
     EXPECT_FLOAT_EQ(screen->getAchievementsLayer()->getScale(), 1.0f);
 }
 
+// "Deliver 2 pieces of cargo in one run", one of a new player's three, is wider
+// than the missions panel at the designer file's size.
+TEST_F(PrePlayTest, EveryMissionLineFitsThePanel) {
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        engine::Node* line = screen->getMissionLabel(i);
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(line->getParent(), nullptr);
+        float right = line->getPositionX() + line->getContentSize().width * line->getScaleX();
+        EXPECT_LE(right, line->getParent()->getContentSize().width) << text(line);
+        EXPECT_GT(line->getScaleX(), 0.4f) << text(line);
+    }
+}
+
 TEST_F(PrePlayTest, ALockedTruckShowsNoMissionsAndNoPlay) {
     struct Case {
         const char* what;

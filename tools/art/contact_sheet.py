@@ -82,11 +82,12 @@ def scenes(folder, target, scale):
         im = Image.new("RGBA", (W, H))
         sky = Image.open(os.path.join(folder, f"location{n}_sky.png")).convert("RGBA")
         im.alpha_composite(sky.resize((W, sky.height)), (0, 0))
-        for band, y in (("far", 60), ("mid", 120), ("near", 165)):
+        # As the game lays them: every band from the bottom of the screen.
+        for band in ("far", "mid", "near"):
             x = 0
             for i in range(1, 4):
                 piece = frame(folder, f"location{n}", f"location{n}_{band}{i}")
-                im.alpha_composite(piece, (x, y * scale))
+                im.alpha_composite(piece, (x, H - piece.height))
                 x += piece.width
         earth = Image.open(os.path.join(folder, f"location{n}_earth.png")).convert("RGBA")
         top = Image.open(os.path.join(folder, f"location{n}_top.png")).convert("RGBA")

@@ -8,7 +8,10 @@ from svgkit import (OUT, circle, doc, ellipse, f, group, lin_grad, line, path, p
                     poly_d, rect, ridge_path, rounded_poly, shade, star_points, text, wrap_copies)
 
 BW = 720          # a band is three 240-point pieces laid end to end
-BAND_H = {"far": 170, "mid": 130, "near": 90}
+# Every band is laid from the bottom of the screen (the game starts all three at
+# one point), so the nearer bands are tall enough, with filled bottoms, for their
+# hills to rise above the terrain in front of them.
+BAND_H = {"far": 170, "mid": 165, "near": 135}
 SKY = (32, 360)
 EARTH = 128       # earth texture: 128 x 128 points, repeats in both directions
 TOP = (128, 32)   # top band: 128 x 32 points, repeats along x
@@ -265,7 +268,9 @@ def mid_band(n):
     if n == 5:
         rnd = random.Random(55)
         for _ in range(9):
-            x, y, s = rnd.uniform(0, BW), rnd.uniform(10, 40), rnd.uniform(0.5, 0.9)
+            # Boulders rest on the hills, not in the sky above them.
+            x, s = rnd.uniform(0, BW), rnd.uniform(0.5, 0.9)
+            y = ybase(x) + 3
             for xx in wrap_copies(x, BW, 12):
                 out += ellipse(xx, y + 10, 6 * s, 1.5 * s, "#000000", "none", 0, 'opacity="0.25"')
                 out += rock(xx, y, s, "#b3afc6")
@@ -315,7 +320,8 @@ def near_band(n):
         out += placed(lambda x: moon_flag(x, yb(x) + 4), [640], 18)
         rnd = random.Random(77)
         for _ in range(7):
-            x, y, s = rnd.uniform(0, BW), rnd.uniform(8, 30), rnd.uniform(0.35, 0.6)
+            x, s = rnd.uniform(0, BW), rnd.uniform(0.35, 0.6)
+            y = yb(x) + 2
             for xx in wrap_copies(x, BW, 8):
                 out += rock(xx, y, s, "#c9c5da")
     out += path(ridge_path(ridge, H + 2), c, OUT, 2)

@@ -152,9 +152,10 @@ def panel(w, h, face=CREAM, frame=WOOD, border=7):
     body += rect(border, border, w - 2 * border, h - 2 * border - 1, face, 9, sw=2)
     body += rect(border + 3, border + 3, w - 2 * border - 6, 8, "#ffffff", 4, "none", 0,
                  'opacity="0.5"')
-    for x, y in ((border / 2 + 1, border / 2 + 1), (w - border / 2 - 1, border / 2 + 1),
-                 (border / 2 + 1, h - border / 2 - 2), (w - border / 2 - 1, h - border / 2 - 2)):
-        body += circle(x, y, 1.8, "#cfd6dd", OUT, 0.8)
+    # Rivets sit in the middle of the wood's top and bottom strips, just past
+    # the rounded corners; at the box corners they would float outside the frame.
+    for x, y in ((20, 4.3), (w - 20, 4.3), (20, h - 5.3), (w - 20, h - 5.3)):
+        body += circle(x, y, 1.3, "#cfd6dd", OUT, 0.6)
     return doc(w, h, body)
 
 
@@ -232,7 +233,9 @@ def map_back():
         body += locations.tree(x, y, 0.7, rnd.choice(("#3f9a34", "#4aa83a", "#2f7d5a")))
     for x, y in ((80, 40), (250, 30), (500, 320), (180, 330)):
         body += locations.pine(x, y, 0.6, "#2f7d5a", "#ffffff")
-    body += rect(2, 2, w - 4, h - 4, "none", 10, WOOD, 5)
+    # No frame round the edge: the picture is cut to the screen and is exactly
+    # as wide as the widest (16:9) one, where a frame showed as thin wooden
+    # strips at the sides and nowhere else.
     return doc(w, h, body)
 
 
@@ -284,7 +287,8 @@ def build(out):
         with_pressed(out, f"btn_{name}", d, d, round_btn(d, colour, icon), "", m)
     out.add("icon_star_on", star_icon(24, True), m)
     out.add("icon_star_off", star_icon(24, False), m)
-    out.add("icon_lock", doc(28, 30, locations.padlock(14, 16, 1.2)), m)
+    # Tall enough for the shackle: its arc rises 20 points above the padlock's centre.
+    out.add("icon_lock", doc(28, 38, locations.padlock(14, 24, 1.2)), m)
     out.add("icon_nitrous", doc(34, 34, canister(17, 14, 1.1)), m)
     out.add("icon_doubler", doc(34, 34, coin(15, 17, 12) + text(24, 30, "x2", 12, "#ffffff")), m)
     out.add("icon_wrench", doc(34, 34, wrench_icon(17, 18, 1.3)), m)

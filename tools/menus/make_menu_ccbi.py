@@ -324,7 +324,8 @@ def map_scene():
                         ptype="fromBottomRight"))
     items.append(button("btn_health", "clickedHealth", 34, 30, name="healthBtn", ptype="fromTopRight"))
     health = layer("healthHolder", 200, 4, 200, 50, [
-        label("healthTitleLabel", "damage remaining", 92, 38, scale=0.5),
+        # Shrunk to the bar's width: at full size it runs under the repair button.
+        label("healthTitleLabel", "damage remaining", 88, 38, scale=0.5, shrink=0.78),
         sprite("health_back", 92, 18, name="healthBack", depth=1),
         label("healthLabel", "100%", 92, 18, scale=0.55, depth=3),
         label("fixLabel", "fix", 176, 18, scale=0.5),
@@ -348,7 +349,9 @@ def health_scene():
         text("time left", 150, 46, size=10, color=FAINT),
         label("timerLabel", "20:00", 150, 22),
     ])
-    buy = node("Layer", name="buyLayer", x=0, y=40, size={"w": 300, "h": 80}, children=[
+    # Placed by its middle: for a damaged (not wrecked) truck the screen moves it
+    # to half the panel's height, which then centres it.
+    buy = node("Layer", name="buyLayer", x=0, y=80, size={"w": 300, "h": 80}, anchor=[0, 0.5], children=[
         text("Repair it now", 150, 74, size=14),
         sprite("icon_dollar", 136, 44),
         text("5", 160, 44, size=16),
@@ -373,7 +376,8 @@ UPGRADE_SCALE = 0.62
 
 def upgrade_row(kind, y):
     return [
-        sprite("icon_" + kind, 16, y, scale=0.7),
+        # Clear of the panel's wooden frame, which is about 7 points wide.
+        sprite("icon_" + kind, 20, y, scale=0.7),
         sprite("meter1", 72, y, name=kind + "Meter", scale=0.85),
         sprite("icon_coin", 117, y, name=kind + "Coins", scale=0.8),
         label(kind + "Label", "50", 140, y, scale=0.55),
@@ -398,7 +402,8 @@ def preplay_scene():
     sections = [
         layer("availableLayer", 0, 0, 230, 110, [
             sprite("icon_lock", 115, 72),
-            label("availableLabel", "To Unlock At Rank 1", 115, 40, scale=0.6),
+            # The small font: "To Unlock At Rank 25" in the medium one runs past the panel.
+            label("availableLabel", "To Unlock At Rank 1", 115, 40, scale=0.5),
         ]),
         layer("unlockLayer", 0, 0, 230, 110, [
             text("Unlock this truck for", 115, 96, size=12),
