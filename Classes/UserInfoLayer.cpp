@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LabelFit.h"
 #include "NumberFormat.h"
 #include "StoredSettings.h"
 #include "engine/io/SettingsStore.h"
@@ -41,6 +42,8 @@ bool UserInfoLayer::bindMember(engine::Ref* target, const std::string& name, eng
 }
 
 void UserInfoLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    if (coinsLabel) coinsScale_ = coinsLabel->getScale();
+    if (bucksLabel) bucksScale_ = bucksLabel->getScale();
     auto& store = engine::SettingsStore::shared();
     int rank = store.getIntegerForKey(StoredSettings::kXpLevel, StoredSettings::kXpLevelFallback);
     if (rankLabel) rankLabel->setString(std::to_string(rank));
@@ -69,4 +72,6 @@ void UserInfoLayer::updateStats() {
     auto& store = engine::SettingsStore::shared();
     if (coinsLabel) coinsLabel->setString(numberWithCommas(store.getIntegerForKey(StoredSettings::kCoins, 0)));
     if (bucksLabel) bucksLabel->setString(numberWithCommas(store.getIntegerForKey(StoredSettings::kDollars, 0)));
+    LabelFit::fitWidth(coinsLabel, coinsScale_, kCoinsRoom);
+    LabelFit::fitWidth(bucksLabel, bucksScale_, kBucksRoom);
 }

@@ -14,6 +14,10 @@ class Sprite;
 class UserInfoLayer : public ScreenLayer {
 public:
     static constexpr const char* kBarImage = "xpscale-sm.png";
+    // Room in badge points for each balance before it runs into what follows it
+    // (the dollar sign, the badge's edge); longer numbers are shrunk to fit.
+    static constexpr float kCoinsRoom = 72;
+    static constexpr float kBucksRoom = 44;
 
     ~UserInfoLayer() override;
 
@@ -42,4 +46,5 @@ protected:
     engine::LabelBMFont* rankLabel = nullptr;
     engine::Sprite* xpSprite = nullptr;
     engine::ProgressTimer* xpBar = nullptr;
+    float coinsScale_ = 1, bucksScale_ = 1;  // the labels' scales in the designer file
 };

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "HealthLayer.h"
@@ -109,6 +112,37 @@ TEST_F(MapTest, HealthShowsItsWholePercent) {
     EXPECT_TRUE(map->getHealthButton()->isVisible());
     EXPECT_TRUE(map->getFixLabel()->isVisible());
     EXPECT_FLOAT_EQ(map->getHealthBar()->getPercentage(), 37.9f);
+}
+
+// Big balances shrink to the room they have on the badge instead of running
+// into the dollar sign or off the badge; small ones keep the designer's size.
+TEST_F(MapTest, TheBadgeBalancesFitTheirRoom) {
+    struct Case {
+        int coins, dollars;
+        bool shrunk;
+    } cases[] = {{250, 5, false}, {250000, 5000, true}, {2147483647, 2147483647, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coins);
+        store().setIntegerForKey("coins", c.coins);
+        store().setIntegerForKey("dollars", c.dollars);
+        UserInfoLayer* badge = openMap()->getUserInfoLayer();
+        ASSERT_NE(badge, nullptr);
+        engine::Node* coins = badge->getCoinsLabel();
+        engine::Node* bucks = badge->getBucksLabel();
+        auto right = [](engine::Node* label) {
+            return label->getPositionX() + label->getContentSize().width * label->getScaleX();
+        };
+        // The dollar sign is the sprite on their line between the two balances.
+        float dollarLeft = bucks->getPositionX();
+        for (engine::Node* child : badge->getChildren())
+            if (child->getPositionX() > coins->getPositionX() && child->getPositionX() < bucks->getPositionX() &&
+                std::abs(child->getPositionY() - coins->getPositionY()) < 4)
+                dollarLeft = std::min(dollarLeft, child->getPositionX() - child->getContentSize().width * child->getScaleX() *
+                                                                         child->getAnchorPoint().x);
+        EXPECT_LE(right(coins), dollarLeft) << text(coins);
+        EXPECT_LE(right(bucks), badge->getContentSize().width) << text(bucks);
+        EXPECT_EQ(coins->getScaleX() < 0.79f, c.shrunk) << coins->getScaleX();
+    }
 }
 
 TEST_F(MapTest, InstantRepairCostsFiveDollarsOrNothing) {
