@@ -712,7 +712,9 @@ void PlayLayer::update(float dt) {
             std::find(cargoPool_.begin(), cargoPool_.end(), cargo) == cargoPool_.end())
             resetCargo(cargo);
     // 15.
-    const float miles = milesFor(truckX - state->startX, ratio);
+    // Behind the start nothing has been driven yet: the run's distance (shown, handed to
+    // the results screen and kept as the best record) never goes below zero.
+    const float miles = std::max(0.0f, milesFor(truckX - state->startX, ratio));
     setText(distanceLabel_, formatDistance(miles));
     state->runCoins = runCoinCounter_;
     state->distance = miles;
@@ -851,6 +853,10 @@ void PlayLayer::addCheckpoint(const Vec2& point) {
     setSpritePosition(fence, Vec2(point.x, point.y + heightOf(fence) / 2 - 20));
 }
 
+bool PlayLayer::isParked(const std::vector<Node*>& pool, const Node* sprite) {
+    return std::find(pool.begin(), pool.end(), sprite) != pool.end();
+}
+
 void PlayLayer::playClang() { engine::AudioEngine::shared().playEffect("metal-clang.mp3"); }
 
 // ---------------------------------------------------------------------------
@@ -878,6 +884,9 @@ void PlayLayer::beginCollisionBetweenCargoAndGround(Node* cargo, Node*, bool beg
 
 void PlayLayer::beginCollisionBetweenTruckAndNewCargo(Node*, Node* cargo, bool begin) {
     if (!begin || !gameState_ || gameState_->gameOver || !cargo) return;
+    // A spare still parked in the pool is not on the road: a truck that fell off the
+    // start of the road passes through the parking spot and must not load it.
+    if (isParked(cargoPool_, cargo)) return;
     cargo->setTag(kTagOutOfPlay);
     pendingCargo_.push_back(cargo);
     engine::AudioEngine::shared().playEffect("wood-pop.mp3");
@@ -885,6 +894,10 @@ void PlayLayer::beginCollisionBetweenTruckAndNewCargo(Node*, Node* cargo, bool b
 
 void PlayLayer::beginCollisionBetweenTruckAndLevelEnd(Node* truckPart, Node* fence, bool begin) {
     (void)truckPart;
+    // Spare fences wait below the start of the road with their checkpoint tag; a truck
+    // rolling back off the start falls through them. Only a fence placed on the road
+    // is a checkpoint: a parked one neither pays nor starts the chase.
+    if (isParked(fencePool_, fence)) return;
     chaseOn_ = true;
     if (!begin || !gameState_ || gameState_->gameOver || !fence) return;
     GameState* state = gameState_;

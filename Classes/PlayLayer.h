@@ -173,6 +173,8 @@ protected:
     PlayLayer();
 
 private:
+    // A spare waiting in its pool (off the road, not in play).
+    static bool isParked(const std::vector<engine::Node*>& pool, const engine::Node* sprite);
     void scheduleFrames();
     void unscheduleFrames();
     void registerHandlers();

@@ -633,3 +633,41 @@ TEST_F(RunTest, CargoThatTouchesTheGroundIsLostEvenIfItLandsBackOnTheBed) {
 }
 
 } // namespace
+
+// Rolling backwards off the start of the road drops the truck through the spot
+// where the spare fences and barrels wait: parked parts are not in play.
+TEST_F(RunTest, FallingOffTheStartThroughTheParkedSparesCountsNothing) {
+    startRun();
+    const int riding = static_cast<int>(layer->spritesWithTag(PlayLayer::kTagCargo).size());
+    ASSERT_GT(riding, 0);
+    const size_t fences = layer->getFencePool().size();
+    const size_t barrels = layer->getCargoPool().size();
+    ASSERT_GT(fences, 0u);
+    // Carry the truck with its load from the start to just above each parked spot.
+    const Vec2 parkedAt[] = {{0, PlayLayer::kParkedFenceY}, {PlayLayer::kParkedCargo, PlayLayer::kParkedCargo}};
+    for (const Vec2& spot : parkedAt) {
+        const float ratio = layer->pointsPerMeter();
+        const b2Vec2 shift((spot.x - truckX()) / ratio, (spot.y + 150 - layer->getTruckBody()->getPositionY()) / ratio);
+        for (b2Body* body = layer->getWorld()->GetBodyList(); body; body = body->GetNext()) {
+            if (body->GetType() != b2_dynamicBody) continue;
+            body->SetTransform(body->GetPosition() + shift, body->GetAngle());
+            body->SetLinearVelocity(b2Vec2(0, -5));
+            body->SetAwake(true);
+        }
+        press("decelBtn");
+        for (int i = 0; i < 90; ++i) stepFrames(1);
+        release("decelBtn");
+    }
+    EXPECT_EQ(state->checkpointsPassed, 0);
+    EXPECT_EQ(state->cargoDelivered, 0);
+    EXPECT_EQ(state->runCoins, 0);
+    EXPECT_FLOAT_EQ(state->health, 100);
+    EXPECT_FALSE(layer->isChaseOn());
+    EXPECT_EQ(layer->getFencePool().size(), fences);
+    EXPECT_EQ(layer->getCargoPool().size(), barrels);
+    EXPECT_EQ(static_cast<int>(layer->spritesWithTag(PlayLayer::kTagCargo).size()), riding);  // none loaded
+    EXPECT_FALSE(state->gameOver);
+    // Behind the start the run has driven nothing, not a negative distance.
+    EXPECT_LT(truckX(), state->startX);
+    EXPECT_FLOAT_EQ(state->distance, 0);
+}
