@@ -16,6 +16,7 @@
 #include "DesktopHost.h"
 #include "DrivenRun.h"
 #include "PlayLayer.h"
+#include "ScratchDir.h"
 #include "ScriptRunner.h"
 #include "StoredSettings.h"
 #include "engine/io/SettingsStore.h"
@@ -52,22 +53,6 @@ long bodiesIn(const b2World* world) {
     return count;
 }
 
-// A scratch writable directory, removed with what the game wrote there.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern + "/";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // What a launch leaves in the process is dropped, so the next one loads its
 // textures and sprite frames from the files again like a fresh process.

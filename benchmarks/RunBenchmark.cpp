@@ -24,6 +24,7 @@
 #include "DesktopHost.h"
 #include "PlayLayer.h"
 #include "RunStart.h"
+#include "ScratchDir.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -76,22 +77,6 @@ PlayLayer* runningPlayLayer() {
     return nullptr;
 }
 
-// A scratch writable directory for the run's store and database, removed after.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 } // namespace
 
@@ -109,7 +94,7 @@ int main(int argc, char** argv) {
     HostOptions options;
     options.headless = !bench.gl;
     options.seed = 1;
-    options.dataDir = scratch.path() + "/";
+    options.dataDir = scratch.path();
     options.assetsDir = bench.assets;
 
     DesktopHost host(options);
