@@ -1,9 +1,12 @@
-// The complete game in a real window: a script of taps leads through every
-// screen and overlay, and each one's screenshot must show that screen drawn.
+// The complete game in a real window: scripts of taps lead through every screen
+// and overlay, and each one's screenshot must show that screen drawn. The
+// notices of a new truck and a new location come with a rank-up, so each of
+// those flows starts with the player's experience at the top of a rank.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,23 +16,42 @@
 #include "RunCommand.h"
 #include "StoredSettings.h"
 #include "TempDir.h"
+#include "UserInfoLayer.h"
 #include "engine/io/SettingsStore.h"
 
 namespace {
 
 constexpr int kWidth = 960, kHeight = 640;
 
-// A player some way in whose truck is damaged (so the map offers the repair),
-// who has not signed up for the newsletter nor won the monster truck.
-void writeSave(const std::string& dataDir) {
+struct Flow {
+    const char* name;    // the script's file stem and the screenshot folder
+    int rank;            // the player's rank before the run
+    float health;        // the truck's, below 100 the map offers the repair
+    int rankAfter;       // the rank the run must reach
+    std::size_t shots;   // at least this many screenshots in the script
+};
+
+const Flow kFlows[] = {
+    // Everything, ranking up to 13, which brings in truck 5.
+    {"complete-flow", 12, 50.0f, 13, 24},
+    // Ranking up to 5, which opens location 2.
+    {"new-location", 4, 100.0f, 5, 4},
+};
+
+void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
+
+// A player at `rank` with the most experience that rank holds, so any coin of
+// the run ranks up; newsletter not signed up, monster truck not won.
+void writeSave(const std::string& dataDir, const Flow& flow) {
     auto& store = engine::SettingsStore::shared();
     store.close();
-    store.open(dataDir + engine::SettingsStore::kFileName);
+    ASSERT_TRUE(store.open(dataDir + engine::SettingsStore::kFileName));
     store.setIntegerForKey(StoredSettings::kDefaultsVersion, 1);
-    store.setIntegerForKey(StoredSettings::kXpLevel, 12);
+    store.setIntegerForKey(StoredSettings::kXpLevel, flow.rank);
+    store.setIntegerForKey(StoredSettings::kXp, UserInfoLayer::levelXpPoints(flow.rank + 1));
     store.setIntegerForKey(StoredSettings::kDollars, 5000);
     store.setIntegerForKey(StoredSettings::kCoins, 250000);
-    store.setFloatForKey(StoredSettings::kHealth, 50.0f);
+    store.setFloatForKey(StoredSettings::kHealth, flow.health);
     store.setBoolForKey(StoredSettings::kNewsletterEmail, false);
     ASSERT_TRUE(store.flush());
     store.close();
@@ -55,18 +77,20 @@ std::size_t coloursIn(const std::vector<std::uint8_t>& rgba) {
     return colours.size();
 }
 
-} // namespace
+class CompleteFlowTest : public testing::TestWithParam<Flow> {};
 
-TEST(CompleteFlowTest, EveryScreenIsReachedByTapsAndDrawn) {
+TEST_P(CompleteFlowTest, EveryScreenIsReachedByTapsAndDrawn) {
+    const Flow& flow = GetParam();
     TempDir data;
-    writeSave(data.path());
-    const std::string shots = RIDGEHAUL_SCREENSHOT_DIR;
+    writeSave(data.path(), flow);
+    const std::string script = std::string(RIDGEHAUL_FLOW_SCRIPTS) + flow.name + ".script";
+    const std::string shots = std::string(RIDGEHAUL_SCREENSHOT_DIR) + flow.name + "/";
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
-    const std::vector<std::string> files = screenshotsOf(RIDGEHAUL_FLOW_SCRIPT);
-    ASSERT_GE(files.size(), 15u);
+    const std::vector<std::string> files = screenshotsOf(script);
+    ASSERT_GE(files.size(), flow.shots);
 
-    CommandResult r = runRidgehaul({"--script", RIDGEHAUL_FLOW_SCRIPT, "--data-dir", data.path(), "--size",
+    CommandResult r = runRidgehaul({"--script", script, "--data-dir", data.path(), "--size",
                                     std::to_string(kWidth) + "x" + std::to_string(kHeight)},
                                    shots);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -86,4 +110,20 @@ TEST(CompleteFlowTest, EveryScreenIsReachedByTapsAndDrawn) {
         EXPECT_NE(pixels, previous) << "looks exactly like the screenshot before it";
         previous = std::move(pixels);
     }
+
+    // The run really ranked the player up, so the notices shown were the game's own.
+    auto& store = engine::SettingsStore::shared();
+    store.close();
+    ASSERT_TRUE(store.open(data.path() + engine::SettingsStore::kFileName));
+    EXPECT_EQ(store.getIntegerForKey(StoredSettings::kXpLevel, 0), flow.rankAfter);
+    store.close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Flows, CompleteFlowTest, testing::ValuesIn(kFlows),
+                         [](const testing::TestParamInfo<Flow>& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+} // namespace
