@@ -8,37 +8,19 @@ stay alike on every screen. Run it after changing a layout; the outputs are
 committed. Member, handler, tag and timeline names are the ones the game's
 classes bind; everything else (positions, art, texts) is free to change.
 """
-import json
 import os
 import sys
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "published", "ccbi")
-FONTS = {"small": "fonts/small.fnt", "medium": "fonts/medium.fnt", "large": "fonts/large.fnt"}
-TEXT_FONT = "fonts/arial.ttf"
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "menus"))
+# The node-building pieces are the menu screens' own, so every designer file is
+# written the same way.
+from make_menu_ccbi import (FONTS, OUT, TEXT_FONT, H, W, full, image, keys, layer, menu, node,  # noqa: E402
+                            overlay, sprite, write)
+
 INK = (64, 40, 22)        # dark brown, readable on the cream panel faces
 ERROR = (190, 24, 24)
 TITLE = (255, 236, 190)
-W, H = 480, 320
-
-
-def pos(x, y, kind="points"):
-    return {"x": x, "y": y, "type": kind}
-
-
-def node(cls, base=None, name=None, x=None, y=None, ptype="points", children=None, **kw):
-    n = {"class": cls}
-    if base:
-        n["base"] = base
-    if name:
-        n["member"] = {"name": name, "target": "root"}
-    if x is not None:
-        n["position"] = pos(x, y, ptype)
-    for key in ("tag", "size", "anchor", "scale", "opacity", "color", "visible", "depth", "properties", "timelines"):
-        if key in kw:
-            n[key] = kw[key]
-    if children:
-        n["children"] = children
-    return n
 
 
 def atlases(*sheets):
@@ -47,23 +29,11 @@ def atlases(*sheets):
     return [node("Sprite", properties={"atlas": s, "frame": first[s]}, visible=False) for s in sheets]
 
 
-def sprite(frame, x, y, name=None, ptype="points", **kw):
-    return node("Sprite", name=name, x=x, y=y, ptype=ptype, properties={"frame": frame}, **kw)
-
-
-def image(path, x, y, ptype="points", **kw):
-    return node("Sprite", x=x, y=y, ptype=ptype, properties={"file": path}, **kw)
-
-
 def button(handler, x, y, frame=None, file=None, name=None, ptype="points", **kw):
     # Menu buttons have one picture; the click animation is their feedback.
     picture = {"frame": frame} if frame else {"file": file}
     props = {"normal": picture, "selected": dict(picture), "handler": {"name": handler, "target": "root"}}
     return node("MenuItemImage", name=name, x=x, y=y, ptype=ptype, properties=props, **kw)
-
-
-def menu(items, name=None, **kw):
-    return node("Menu", name=name, x=0, y=0, size={"w": 100, "h": 100, "type": "percent"}, children=items, **kw)
 
 
 def label(name, words, x, y, size="medium", align="center", tag=None, **kw):
@@ -81,31 +51,6 @@ def text(words, x, y, size=12, width=0, height=0, halign="center", valign="cente
     if tag is not None:
         kw["tag"] = tag
     return node("LabelTTF", name=name, x=x, y=y, properties=props, color=list(color), **kw)
-
-
-def layer(name, x, y, w, h, children, ptype="points", **kw):
-    return node("Layer", name=name, x=x, y=y, ptype=ptype, size={"w": w, "h": h}, children=children, **kw)
-
-
-def full(cls, children):
-    return node(cls, base="Layer", size={"w": 100, "h": 100, "type": "percent"}, children=children)
-
-
-def overlay(opacity=170):
-    # The dimmer that swallows every touch. The panel is its sibling, drawn above
-    # it: a colour layer's opacity would carry into its children.
-    return node("OverlayLayer", base="LayerColor", size={"w": 100, "h": 100, "type": "percent"},
-                color=[0, 0, 0], opacity=opacity)
-
-
-def keys(*pairs, easing=None):
-    out = []
-    for t, v in pairs:
-        k = {"time": t, "value": v}
-        if easing:
-            k["easing"] = easing
-        out.append(k)
-    return out
 
 
 def pop_in(duration):
@@ -137,13 +82,6 @@ def page_frame(title):
         sprite("panel_ribbon", 240, 288),
         text(title, 240, 290, size=18, color=TITLE),
     ]
-
-
-def write(name, timelines, root):
-    doc = {"format": 1, "timelines": timelines, "root": root}
-    with open(os.path.join(OUT, name), "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
 
 # ---------------------------------------------------------------- leaderboard
