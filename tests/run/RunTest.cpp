@@ -7,10 +7,10 @@
 #include <box2d/box2d.h>
 
 #include "DBUtil.h"
-#include "EngineTest.h"
 #include "GameState.h"
 #include "PlayLayer.h"
 #include "RunScreens.h"
+#include "RunSessionTest.h"
 #include "StoredSettings.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
@@ -24,29 +24,12 @@ using engine::Vec2;
 
 namespace {
 
-class RunTest : public EngineTest {
+class RunTest : public RunSessionTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        DBUtil::purge();  // the database follows this test's writable directory
+        RunSessionTest::SetUp();
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_TEST_FIXTURES);
         engine::Random::shared().setSeed(7);
-        RunScreens::setResultsHandler([this](GameState* state, engine::Texture2D*, const engine::Rect&) {
-            ++resultsOpened;
-            finished.reset(state);
-        });
-        RunScreens::setMapHandler([this](GameState* state) {
-            ++mapOpened;
-            finished.reset(state);
-        });
-    }
-    void TearDown() override {
-        RunScreens::setResultsHandler(nullptr);
-        RunScreens::setMapHandler(nullptr);
-        EngineTest::TearDown();
-        DBUtil::purge();
-        // A run still going when the test ends leaves its session with the test.
-        if (!finished) delete state;
     }
 
     // A screen wired the way its designer file wires it: control buttons bound by name.
@@ -147,12 +130,6 @@ protected:
         }
         return layer->bodyOf(layer->getTruckBody())->GetAngularVelocity();
     }
-
-    GameState* state = nullptr;  // owned by the run until it hands it over
-    PlayLayer* layer = nullptr;
-    std::unique_ptr<GameState> finished;
-    int resultsOpened = 0;
-    int mapOpened = 0;
 };
 
 std::string RunTest::nameOf(engine::Node* sprite) {

@@ -6,7 +6,6 @@
 
 #include "Achievement.h"
 #include "DBUtil.h"
-#include "EngineTest.h"
 #include "GameState.h"
 #include "InfiniteParallaxLayer.h"
 #include "PauseLayer.h"
@@ -14,6 +13,7 @@
 #include "PlayLayerHud.h"
 #include "PrePlayBuyLayer.h"
 #include "RunScreens.h"
+#include "RunSessionTest.h"
 #include "StoredSettings.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
@@ -44,30 +44,14 @@ std::string textOf(Node* node) {
     return label ? label->getString() : "<not a label>";
 }
 
-class ScreensTest : public EngineTest {
+class ScreensTest : public RunSessionTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        DBUtil::purge();  // the database follows this test's writable directory
+        RunSessionTest::SetUp();
         engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
         engine::FileUtils::shared().setSearchPaths({"published", "published/ccbi"});
         engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
         engine::Random::shared().setSeed(11);
-        RunScreens::setResultsHandler([this](GameState* s, engine::Texture2D*, const engine::Rect&) {
-            ++resultsOpened;
-            finished.reset(s);
-        });
-        RunScreens::setMapHandler([this](GameState* s) {
-            ++mapOpened;
-            finished.reset(s);
-        });
-    }
-    void TearDown() override {
-        RunScreens::setResultsHandler(nullptr);
-        RunScreens::setMapHandler(nullptr);
-        EngineTest::TearDown();
-        DBUtil::purge();
-        if (!finished) delete state;
     }
 
     engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
@@ -112,12 +96,6 @@ protected:
         stepFrames(30);  // "PreBuyExit" done
         ASSERT_EQ(shop(), nullptr);
     }
-
-    GameState* state = nullptr;
-    PlayLayer* layer = nullptr;
-    std::unique_ptr<GameState> finished;
-    int resultsOpened = 0;
-    int mapOpened = 0;
 };
 
 TEST_F(ScreensTest, PlayLayerFileBindsEveryMemberWithItsKind) {
