@@ -19,11 +19,6 @@ std::string handlerOf(const engine::Node* node) {
     return item ? item->getHandlerName() : std::string();
 }
 
-engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-}
-
 std::string className(const engine::Node* node) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status),
@@ -73,7 +68,7 @@ engine::Node* Player::find(const std::string& name) { return ScriptRunner::findT
 bool Player::press(const std::string& name) {
     engine::Node* node = find(name);
     if (!node) return false;
-    pressed_ = centreOf(node);
+    pressed_ = ScriptRunner::centreOf(node);
     host_.input().touchBegan(pressed_);
     frame();
     return true;
@@ -101,7 +96,7 @@ void Player::tapAt(engine::Vec2 point) {
 bool Player::tap(const std::string& name) {
     engine::Node* node = find(name);
     if (!node) return false;
-    tapAt(centreOf(node));
+    tapAt(ScriptRunner::centreOf(node));
     return true;
 }
 
@@ -110,7 +105,7 @@ bool Player::tapIn(engine::Node* root, const std::string& name) {
     engine::Node* node =
         search(root, [&](const engine::Node* n) { return n->getName() == name || handlerOf(n) == name; });
     if (!node) return false;
-    tapAt(centreOf(node));
+    tapAt(ScriptRunner::centreOf(node));
     return true;
 }
 
