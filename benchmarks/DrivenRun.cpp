@@ -6,11 +6,11 @@
 
 #include <box2d/box2d.h>
 
-#include "GameState.h"
-#include "PlayLayer.h"
+#include "shell/GameState.h"
+#include "run/PlayLayer.h"
 #include "RunStart.h"
 #include "ScriptRunner.h"
-#include "StoredSettings.h"
+#include "shell/StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

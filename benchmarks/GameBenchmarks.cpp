@@ -15,10 +15,10 @@
 
 #include "DesktopHost.h"
 #include "DrivenRun.h"
-#include "PlayLayer.h"
+#include "run/PlayLayer.h"
 #include "ScratchDir.h"
 #include "ScriptRunner.h"
-#include "StoredSettings.h"
+#include "shell/StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "DesktopHost.h"
-#include "PlayLayer.h"
+#include "run/PlayLayer.h"
 #include "RunStart.h"
 #include "ScratchDir.h"
 #include "engine/scene/Director.h"

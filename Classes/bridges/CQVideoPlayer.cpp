@@ -1,7 +1,7 @@
-#include "CQVideoPlayer.h"
+#include "bridges/CQVideoPlayer.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 
 CQVideoPlayer* CQVideoPlayer::sharedVideoPlayer() {
     static CQVideoPlayer instance;

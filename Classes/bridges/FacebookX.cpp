@@ -1,10 +1,10 @@
-#include "FacebookX.h"
+#include "bridges/FacebookX.h"
 
-#include "FacebookInfoListener.h"
-#include "HostChannel.h"
-#include "HostMethods.h"
-#include "MonsterShareScreen.h"
-#include "StoredSettings.h"
+#include "bridges/FacebookInfoListener.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
+#include "bridges/MonsterShareScreen.h"
+#include "shell/StoredSettings.h"
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 

@@ -1,4 +1,4 @@
-#include "HostArg.h"
+#include "bridges/HostArg.h"
 
 HostArg HostArg::text(std::string value) {
     HostArg arg(Kind::Text);

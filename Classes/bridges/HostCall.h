@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "HostArg.h"
+#include "bridges/HostArg.h"
 
 // A host static method that has been resolved and can be called.
 class HostCall {

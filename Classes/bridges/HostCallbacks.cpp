@@ -1,15 +1,15 @@
-#include "HostCallbacks.h"
+#include "bridges/HostCallbacks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "FacebookX.h"
-#include "Newsletter.h"
-#include "NewsletterListener.h"
-#include "Scoreoid.h"
-#include "ScoreoidListener.h"
-#include "StoredSettings.h"
+#include "bridges/FacebookX.h"
+#include "bridges/Newsletter.h"
+#include "bridges/NewsletterListener.h"
+#include "bridges/Scoreoid.h"
+#include "bridges/ScoreoidListener.h"
+#include "shell/StoredSettings.h"
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 

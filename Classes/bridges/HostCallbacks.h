@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "LeaderboardInfo.h"
+#include "bridges/LeaderboardInfo.h"
 
 // The host's answers in native form. The exported JNI entry points convert
 // their Java arguments and call these; the desktop stand-ins call them

@@ -1,4 +1,4 @@
-#include "HostChannel.h"
+#include "bridges/HostChannel.h"
 
 #include "engine/core/Log.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "HostArg.h"
-#include "HostCall.h"
-#include "HostMethod.h"
+#include "bridges/HostArg.h"
+#include "bridges/HostCall.h"
+#include "bridges/HostMethod.h"
 
 // The one way the game reaches the host application's services. The phone
 // build installs the JNI channel; the desktop host installs its stand-ins; with

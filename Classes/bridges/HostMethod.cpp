@@ -1,4 +1,4 @@
-#include "HostMethod.h"
+#include "bridges/HostMethod.h"
 
 #include <cstring>
 

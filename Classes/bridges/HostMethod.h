@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "HostArg.h"
+#include "bridges/HostArg.h"
 
 // A public static method of a host class, named the way JNI looks it up:
 // slash-separated class path, method name and type signature.

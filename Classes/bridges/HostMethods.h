@@ -1,5 +1,5 @@
 #pragma once
-#include "HostMethod.h"
+#include "bridges/HostMethod.h"
 
 // Every host static method the game calls, exactly as the host declares it.
 // The bridge classes call these; the desktop stand-ins answer the same names.

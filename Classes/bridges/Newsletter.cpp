@@ -1,7 +1,7 @@
-#include "Newsletter.h"
+#include "bridges/Newsletter.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 
 Newsletter* Newsletter::sharedInstance() {
     static Newsletter instance;

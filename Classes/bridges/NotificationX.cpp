@@ -1,8 +1,8 @@
-#include "NotificationX.h"
+#include "bridges/NotificationX.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
-#include "StoredSettings.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
+#include "shell/StoredSettings.h"
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 

@@ -1,7 +1,7 @@
-#include "OpenudidX.h"
+#include "bridges/OpenudidX.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 
 std::optional<std::string> OpenudidX::value() {
     std::optional<std::string> id;

@@ -1,7 +1,7 @@
-#include "PlayhavenX.h"
+#include "bridges/PlayhavenX.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 
 void PlayhavenX::registerSession(const std::string& placement) {
     HostChannel::current().call(HostMethods::kPlayhavenBridge,

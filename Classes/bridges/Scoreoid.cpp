@@ -1,10 +1,10 @@
-#include "Scoreoid.h"
+#include "bridges/Scoreoid.h"
 
 #include <ctime>
 
-#include "HostChannel.h"
-#include "HostMethods.h"
-#include "StoredSettings.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
+#include "shell/StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 
 namespace {

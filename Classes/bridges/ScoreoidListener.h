@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "LeaderboardInfo.h"
+#include "bridges/LeaderboardInfo.h"
 
 // Answers of the leaderboard service, delivered on the engine's thread. Texts
 // and rows are valid only for the duration of the call; copy what you keep.

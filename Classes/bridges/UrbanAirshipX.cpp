@@ -1,7 +1,7 @@
-#include "UrbanAirshipX.h"
+#include "bridges/UrbanAirshipX.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 
 void UrbanAirshipX::enablePush(bool on) {
     HostChannel::current().call(HostMethods::kEnablePush, {HostArg::boolean(on)});

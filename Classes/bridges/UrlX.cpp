@@ -1,7 +1,7 @@
-#include "UrlX.h"
+#include "bridges/UrlX.h"
 
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 
 void UrlX::openUrl(const std::string& url) {
     HostChannel::current().call(HostMethods::kUrlBridge, {HostArg::text("openUrl"), HostArg::text(url),

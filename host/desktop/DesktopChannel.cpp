@@ -1,7 +1,7 @@
 #include "DesktopChannel.h"
 
 #include "DesktopServices.h"
-#include "HostMethods.h"
+#include "bridges/HostMethods.h"
 #include "engine/core/Log.h"
 
 namespace {

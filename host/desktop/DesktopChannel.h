@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "HostChannel.h"
+#include "bridges/HostChannel.h"
 
 class DesktopServices;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "DesktopChannel.h"
 #include "DesktopServices.h"
 #include "FrameStats.h"

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "HostCallbacks.h"
+#include "bridges/HostCallbacks.h"
 #include "LocalLeaderboard.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"

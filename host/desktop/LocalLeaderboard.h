@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "LeaderboardInfo.h"
+#include "bridges/LeaderboardInfo.h"
 
 // The desktop's own leaderboard: users and scores kept in one JSON file in the
 // writable directory, ranked by score (ties share a rank).

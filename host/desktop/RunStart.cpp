@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "Achievement.h"
-#include "DBUtil.h"
-#include "GameOverLayer.h"
-#include "GameState.h"
-#include "MapLayer.h"
-#include "PlayLayer.h"
-#include "RunScreens.h"
-#include "ScreenHandOver.h"
+#include "progress/Achievement.h"
+#include "progress/DBUtil.h"
+#include "screens/GameOverLayer.h"
+#include "shell/GameState.h"
+#include "screens/MapLayer.h"
+#include "run/PlayLayer.h"
+#include "run/RunScreens.h"
+#include "app/ScreenHandOver.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "CQVideoPlayer.h"
+#include "bridges/CQVideoPlayer.h"
 #include "EngineTest.h"
-#include "FacebookX.h"
-#include "Newsletter.h"
-#include "NotificationX.h"
-#include "OpenudidX.h"
-#include "PlayhavenX.h"
+#include "bridges/FacebookX.h"
+#include "bridges/Newsletter.h"
+#include "bridges/NotificationX.h"
+#include "bridges/OpenudidX.h"
+#include "bridges/PlayhavenX.h"
 #include "RecordingHostChannel.h"
-#include "Scoreoid.h"
-#include "UrbanAirshipX.h"
-#include "UrlX.h"
+#include "bridges/Scoreoid.h"
+#include "bridges/UrbanAirshipX.h"
+#include "bridges/UrlX.h"
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 

@@ -2,10 +2,10 @@
 #include <functional>
 #include <memory>
 
-#include "Achievement.h"
+#include "progress/Achievement.h"
 #include "DBTest.h"
-#include "DBUtil.h"
-#include "GameState.h"
+#include "progress/DBUtil.h"
+#include "shell/GameState.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <rapidjson/document.h>
 
-#include "Achievement.h"
+#include "progress/Achievement.h"
 #include "DBTest.h"
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "DBResultSet.h"
+#include "progress/DBResultSet.h"
 #include "DBTest.h"
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "engine/core/Log.h"
 
 namespace {

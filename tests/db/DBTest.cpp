@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "DBTest.h"
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <set>
 
-#include "Achievement.h"
+#include "progress/Achievement.h"
 #include "DBTest.h"
-#include "DBUtil.h"
-#include "GameState.h"
+#include "progress/DBUtil.h"
+#include "shell/GameState.h"
 #include "engine/core/Log.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "DBTest.h"
-#include "DBUtil.h"
-#include "Record.h"
+#include "progress/DBUtil.h"
+#include "progress/Record.h"
 
 namespace {
 

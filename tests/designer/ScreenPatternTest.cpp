@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "GlobalActions.h"
-#include "NumberFormat.h"
-#include "OverlayLayer.h"
+#include "shell/GlobalActions.h"
+#include "shell/NumberFormat.h"
+#include "shell/OverlayLayer.h"
 #include "TestScreens.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/designer/DesignerReader.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "EngineTest.h"
-#include "OverlayLayerLoader.h"
-#include "ScreenLayer.h"
+#include "shell/OverlayLayerLoader.h"
+#include "shell/ScreenLayer.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/BMFontConfiguration.h"
 #include "engine/ui/LabelBMFont.h"

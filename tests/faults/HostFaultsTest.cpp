@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "EngineTest.h"
-#include "FacebookX.h"
-#include "HostCallbacks.h"
-#include "HostMethods.h"
-#include "Newsletter.h"
+#include "bridges/FacebookX.h"
+#include "bridges/HostCallbacks.h"
+#include "bridges/HostMethods.h"
+#include "bridges/Newsletter.h"
 #include "RecordingHostChannel.h"
 #include "RecordingScreens.h"
-#include "Scoreoid.h"
+#include "bridges/Scoreoid.h"
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"

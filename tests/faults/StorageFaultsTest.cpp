@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "Achievement.h"
+#include "progress/Achievement.h"
 #include "DBTest.h"
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "FileSizeLimit.h"
-#include "Record.h"
+#include "progress/Record.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 #include "engine/core/Log.h"

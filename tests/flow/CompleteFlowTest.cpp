@@ -14,9 +14,9 @@
 
 #include "PngFile.h"
 #include "RunCommand.h"
-#include "StoredSettings.h"
+#include "shell/StoredSettings.h"
 #include "TempDir.h"
-#include "UserInfoLayer.h"
+#include "screens/UserInfoLayer.h"
 #include "engine/io/SettingsStore.h"
 
 namespace {

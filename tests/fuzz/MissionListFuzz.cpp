@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Achievement.h"
-#include "DBUtil.h"
+#include "progress/Achievement.h"
+#include "progress/DBUtil.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

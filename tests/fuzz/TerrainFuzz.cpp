@@ -3,8 +3,8 @@
 #include <box2d/box2d.h>
 
 #include "FuzzSupport.h"
-#include "Terrain.h"
-#include "TerrainListener.h"
+#include "run/Terrain.h"
+#include "run/TerrainListener.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"

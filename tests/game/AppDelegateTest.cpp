@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "EngineTest.h"
 #include "RecordingHostChannel.h"
-#include "StoredSettings.h"
+#include "shell/StoredSettings.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"

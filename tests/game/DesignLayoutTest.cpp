@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DesignLayout.h"
+#include "shell/DesignLayout.h"
 
 struct LayoutCase {
     float w, h;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineTest.h"
-#include "GameState.h"
-#include "StoredSettings.h"
-#include "Truck.h"
+#include "shell/GameState.h"
+#include "shell/StoredSettings.h"
+#include "shell/Truck.h"
 #include "engine/io/SettingsStore.h"
 
 class GameStateTest : public EngineTest {};

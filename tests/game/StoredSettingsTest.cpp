@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTest.h"
-#include "StoredSettings.h"
+#include "shell/StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 
 class StoredSettingsTest : public EngineTest {};

@@ -5,7 +5,7 @@
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
-#include "PlayLayer.h"
+#include "run/PlayLayer.h"
 #include "RunCommand.h"
 #include "RunStart.h"
 #include "TempDir.h"

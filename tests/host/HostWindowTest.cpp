@@ -6,8 +6,8 @@
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
-#include "GameOverLayer.h"
-#include "PlayLayer.h"
+#include "screens/GameOverLayer.h"
+#include "run/PlayLayer.h"
 #include "PngFile.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "DesktopHost.h"
-#include "GameState.h"
-#include "PlayLayer.h"
+#include "shell/GameState.h"
+#include "run/PlayLayer.h"
 #include "Player.h"
-#include "PrePlayLayer.h"
-#include "StoredSettings.h"
+#include "screens/PrePlayLayer.h"
+#include "shell/StoredSettings.h"
 #include "TempDir.h"
-#include "UserInfoLayer.h"
+#include "screens/UserInfoLayer.h"
 #include "engine/core/Ref.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"

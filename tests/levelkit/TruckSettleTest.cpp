@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "EngineTest.h"
-#include "GameState.h"
-#include "Terrain.h"
-#include "TerrainListener.h"
+#include "shell/GameState.h"
+#include "run/Terrain.h"
+#include "run/TerrainListener.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "CreditsLayer.h"
-#include "HelpLayer.h"
-#include "LeaderboardLayer.h"
-#include "MainLayer.h"
-#include "MapLayer.h"
+#include "screens/CreditsLayer.h"
+#include "screens/HelpLayer.h"
+#include "screens/LeaderboardLayer.h"
+#include "screens/MainLayer.h"
+#include "screens/MapLayer.h"
 #include "MenuTest.h"
 #include "RecordingHostChannel.h"
-#include "PrePlayLayer.h"
+#include "screens/PrePlayLayer.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/MenuItem.h"

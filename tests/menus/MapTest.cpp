@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "HealthLayer.h"
-#include "GameState.h"
-#include "MapLayer.h"
+#include "screens/HealthLayer.h"
+#include "shell/GameState.h"
+#include "screens/MapLayer.h"
 #include "MenuTest.h"
-#include "PrePlayLayer.h"
+#include "screens/PrePlayLayer.h"
 #include "RecordingHostChannel.h"
-#include "UserInfoLayer.h"
+#include "screens/UserInfoLayer.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/MenuItem.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "EngineTest.h"
-#include "WallClock.h"
+#include "shell/WallClock.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"

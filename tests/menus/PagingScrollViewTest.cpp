@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "CCPagingScrollView.h"
-#include "CCPagingScrollViewListener.h"
-#include "CCPagingScrollViewLoader.h"
+#include "screens/CCPagingScrollView.h"
+#include "screens/CCPagingScrollViewListener.h"
+#include "screens/CCPagingScrollViewLoader.h"
 #include "EngineTest.h"
 #include "engine/designer/DesignerReader.h"
 #include "engine/designer/LoaderRegistry.h"

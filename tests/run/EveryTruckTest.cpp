@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "EngineTest.h"
-#include "GameState.h"
-#include "PlayLayer.h"
-#include "RunScreens.h"
-#include "StoredSettings.h"
+#include "shell/GameState.h"
+#include "run/PlayLayer.h"
+#include "run/RunScreens.h"
+#include "shell/StoredSettings.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "BodySprite.h"
+#include "run/BodySprite.h"
 #include "EngineTest.h"
-#include "GroundRayCastCallback.h"
-#include "NewCargoRayCastCallback.h"
+#include "run/GroundRayCastCallback.h"
+#include "run/NewCargoRayCastCallback.h"
 #include "engine/scene/Node.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // it ends (the results screen or the map) and owns it from there.
 #include <memory>
 
-#include "DBUtil.h"
+#include "progress/DBUtil.h"
 #include "EngineTest.h"
-#include "GameState.h"
-#include "PlayLayer.h"
-#include "RunScreens.h"
+#include "shell/GameState.h"
+#include "run/PlayLayer.h"
+#include "run/RunScreens.h"
 
 class RunSessionTest : public EngineTest {
 protected:

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "HostCallbacks.h"
-#include "LeaderboardLayer.h"
-#include "MainLayer.h"
-#include "MapLayer.h"
+#include "bridges/HostCallbacks.h"
+#include "screens/LeaderboardLayer.h"
+#include "screens/MainLayer.h"
+#include "screens/MapLayer.h"
 #include "SocialTest.h"
 #include "engine/ui/EditBox.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "GameState.h"
-#include "HostCallbacks.h"
-#include "MonsterShareFBLayer.h"
-#include "PrePlayLayer.h"
+#include "shell/GameState.h"
+#include "bridges/HostCallbacks.h"
+#include "screens/MonsterShareFBLayer.h"
+#include "screens/PrePlayLayer.h"
 #include "SocialTest.h"
-#include "TruckUpgradeLayer.h"
+#include "screens/TruckUpgradeLayer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "GameState.h"
-#include "HostCallbacks.h"
-#include "MainLayer.h"
-#include "MapLayer.h"
-#include "NewsletterLayer.h"
-#include "PrePlayLayer.h"
+#include "shell/GameState.h"
+#include "bridges/HostCallbacks.h"
+#include "screens/MainLayer.h"
+#include "screens/MapLayer.h"
+#include "screens/NewsletterLayer.h"
+#include "screens/PrePlayLayer.h"
 #include "SocialTest.h"
 #include "engine/ui/EditBox.h"
 

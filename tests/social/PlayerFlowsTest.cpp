@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "DesktopServices.h"
-#include "NumberFormat.h"
+#include "shell/NumberFormat.h"
 #include "RunCommand.h"
 #include "TempDir.h"
 #include "engine/io/SettingsStore.h"

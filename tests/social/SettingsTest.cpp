@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "CreditsLayer.h"
-#include "MainLayer.h"
-#include "SettingsLayer.h"
+#include "screens/CreditsLayer.h"
+#include "screens/MainLayer.h"
+#include "screens/SettingsLayer.h"
 #include "SocialTest.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/MenuItem.h"

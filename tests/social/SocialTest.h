@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "FacebookX.h"
+#include "bridges/FacebookX.h"
 #include "MenuTest.h"
-#include "Newsletter.h"
+#include "bridges/Newsletter.h"
 #include "RecordingHostChannel.h"
-#include "Scoreoid.h"
+#include "bridges/Scoreoid.h"
 #include "engine/ui/LabelTTF.h"
 
 // The menu fixture with a recording host: every call the screens make to the

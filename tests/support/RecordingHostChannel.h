@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HostChannel.h"
+#include "bridges/HostChannel.h"
 
 // A host channel for tests: records every call that reaches the host (class
 // path, method, signature, arguments), can leave classes out so they do not

@@ -1,7 +1,7 @@
 #include "RecordingScreens.h"
 
-#include "Newsletter.h"
-#include "Scoreoid.h"
+#include "bridges/Newsletter.h"
+#include "bridges/Scoreoid.h"
 
 void RecordingScreens::registerAll(bool on) {
     Scoreoid::sharedInstance()->setListener(on ? this : nullptr);

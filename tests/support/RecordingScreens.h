@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "FacebookInfoListener.h"
-#include "FacebookX.h"
-#include "MonsterShareScreen.h"
-#include "NewsletterListener.h"
-#include "ScoreoidListener.h"
+#include "bridges/FacebookInfoListener.h"
+#include "bridges/FacebookX.h"
+#include "bridges/MonsterShareScreen.h"
+#include "bridges/NewsletterListener.h"
+#include "bridges/ScoreoidListener.h"
 #include "engine/io/SettingsStore.h"
 
 // Stands in for every screen that listens to host answers and writes each

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "EngineTest.h"
-#include "Terrain.h"
-#include "TerrainListener.h"
+#include "run/Terrain.h"
+#include "run/TerrainListener.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

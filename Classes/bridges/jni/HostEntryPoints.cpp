@@ -6,13 +6,13 @@
 
 #include <vector>
 
-#include "HostCallbacks.h"
-#include "HostChannel.h"
-#include "HostMethods.h"
+#include "bridges/HostCallbacks.h"
+#include "bridges/HostChannel.h"
+#include "bridges/HostMethods.h"
 #include "JniChannel.h"
 #include "JniHelper.h"
 #include "JniStrings.h"
-#include "LeaderboardInfo.h"
+#include "bridges/LeaderboardInfo.h"
 #include "engine/core/Log.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "HostChannel.h"
+#include "bridges/HostChannel.h"
 
 // The phone build's channel: every host call is a JNI call of a public static
 // method of the host's Java classes, made on the calling thread.

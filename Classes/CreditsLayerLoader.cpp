@@ -1,7 +1,0 @@
-#include "CreditsLayerLoader.h"
-
-CreditsLayerLoader* CreditsLayerLoader::loader() {
-    auto* loader = new CreditsLayerLoader();
-    loader->autorelease();
-    return loader;
-}

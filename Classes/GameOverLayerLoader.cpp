@@ -1,7 +1,0 @@
-#include "GameOverLayerLoader.h"
-
-GameOverLayerLoader* GameOverLayerLoader::loader() {
-    auto* loader = new GameOverLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#include "HealthLayerLoader.h"
-
-HealthLayerLoader* HealthLayerLoader::loader() {
-    auto* loader = new HealthLayerLoader();
-    loader->autorelease();
-    return loader;
-}

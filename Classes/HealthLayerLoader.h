@@ -1,7 +1,0 @@
-#pragma once
-#include "HealthLayer.h"
-
-class HealthLayerLoader : public ScreenLayerLoader<HealthLayer> {
-public:
-    static HealthLayerLoader* loader();
-};

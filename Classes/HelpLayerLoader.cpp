@@ -1,7 +1,0 @@
-#include "HelpLayerLoader.h"
-
-HelpLayerLoader* HelpLayerLoader::loader() {
-    auto* loader = new HelpLayerLoader();
-    loader->autorelease();
-    return loader;
-}

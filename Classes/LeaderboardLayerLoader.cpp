@@ -1,7 +1,0 @@
-#include "LeaderboardLayerLoader.h"
-
-LeaderboardLayerLoader* LeaderboardLayerLoader::loader() {
-    auto* loader = new LeaderboardLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#pragma once
-#include "LeaderboardLayer.h"
-
-class LeaderboardLayerLoader : public ScreenLayerLoader<LeaderboardLayer> {
-public:
-    static LeaderboardLayerLoader* loader();
-};

@@ -1,7 +1,0 @@
-#include "MainLayerLoader.h"
-
-MainLayerLoader* MainLayerLoader::loader() {
-    auto* loader = new MainLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#include "MapLayerLoader.h"
-
-MapLayerLoader* MapLayerLoader::loader() {
-    auto* loader = new MapLayerLoader();
-    loader->autorelease();
-    return loader;
-}

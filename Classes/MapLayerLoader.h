@@ -1,7 +1,0 @@
-#pragma once
-#include "MapLayer.h"
-
-class MapLayerLoader : public ScreenLayerLoader<MapLayer> {
-public:
-    static MapLayerLoader* loader();
-};

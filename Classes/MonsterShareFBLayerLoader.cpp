@@ -1,7 +1,0 @@
-#include "MonsterShareFBLayerLoader.h"
-
-MonsterShareFBLayerLoader* MonsterShareFBLayerLoader::loader() {
-    auto* loader = new MonsterShareFBLayerLoader();
-    loader->autorelease();
-    return loader;
-}

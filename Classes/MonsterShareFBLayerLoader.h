@@ -1,7 +1,0 @@
-#pragma once
-#include "MonsterShareFBLayer.h"
-
-class MonsterShareFBLayerLoader : public ScreenLayerLoader<MonsterShareFBLayer> {
-public:
-    static MonsterShareFBLayerLoader* loader();
-};

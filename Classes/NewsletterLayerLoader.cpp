@@ -1,7 +1,0 @@
-#include "NewsletterLayerLoader.h"
-
-NewsletterLayerLoader* NewsletterLayerLoader::loader() {
-    auto* loader = new NewsletterLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#include "NoticeLayerLoader.h"
-
-NoticeLayerLoader* NoticeLayerLoader::loader() {
-    auto* loader = new NoticeLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#pragma once
-#include "NoticeLayer.h"
-
-class NoticeLayerLoader : public ScreenLayerLoader<NoticeLayer> {
-public:
-    static NoticeLayerLoader* loader();
-};

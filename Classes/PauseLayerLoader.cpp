@@ -1,7 +1,0 @@
-#include "PauseLayerLoader.h"
-
-PauseLayerLoader* PauseLayerLoader::loader() {
-    auto* loader = new PauseLayerLoader();
-    loader->autorelease();
-    return loader;
-}

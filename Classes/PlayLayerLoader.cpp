@@ -1,7 +1,0 @@
-#include "PlayLayerLoader.h"
-
-PlayLayerLoader* PlayLayerLoader::loader() {
-    auto* loader = new PlayLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#include "PrePlayBuyLayerLoader.h"
-
-PrePlayBuyLayerLoader* PrePlayBuyLayerLoader::loader() {
-    auto* loader = new PrePlayBuyLayerLoader();
-    loader->autorelease();
-    return loader;
-}

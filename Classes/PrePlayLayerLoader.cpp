@@ -1,7 +1,0 @@
-#include "PrePlayLayerLoader.h"
-
-PrePlayLayerLoader* PrePlayLayerLoader::loader() {
-    auto* loader = new PrePlayLayerLoader();
-    loader->autorelease();
-    return loader;
-}

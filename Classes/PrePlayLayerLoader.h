@@ -1,7 +1,0 @@
-#pragma once
-#include "PrePlayLayer.h"
-
-class PrePlayLayerLoader : public ScreenLayerLoader<PrePlayLayer> {
-public:
-    static PrePlayLayerLoader* loader();
-};

@@ -1,7 +1,0 @@
-#include "SettingsLayerLoader.h"
-
-SettingsLayerLoader* SettingsLayerLoader::loader() {
-    auto* loader = new SettingsLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,7 +1,0 @@
-#include "UserInfoLayerLoader.h"
-
-UserInfoLayerLoader* UserInfoLayerLoader::loader() {
-    auto* loader = new UserInfoLayerLoader();
-    loader->autorelease();
-    return loader;
-}

@@ -1,0 +1,786 @@
+#include "progress/DBUtil.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <thread>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "progress/Achievement.h"
+#include "progress/DBResultSet.h"
+#include "progress/Record.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+
+DBUtil* DBUtil::m_spShared = nullptr;
+std::string DBUtil::m_sDbFilePath;
+bool DBUtil::m_sbIsFilePathInitialized = false;
+
+namespace {
+
+const char* const kInitialDatabase = "ridgehaul.sqlite";
+const char* const kWorkingDatabase = "ridgehaul.db";
+const char* const kMissionList = "achievements1.json";
+constexpr int kStatementBuffer = 512;
+constexpr int kTruckNumbersMigrated = 13;
+std::chrono::milliseconds g_busyTimeLimit{2000};
+
+// Formats a fixed statement into the 512-byte buffer. A statement that does not
+// fit is refused: running the cut-off front of it could do something else entirely.
+bool formatStatement(char (&buffer)[kStatementBuffer], const char* format, va_list args) {
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (length < 0) {
+        engine::log("could not format statement: %s", format);
+        return false;
+    }
+    if (length >= kStatementBuffer) {
+        engine::log("statement of %d characters does not fit the %d-byte buffer, not run: %.60s...", length,
+                    kStatementBuffer, buffer);
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// What is wrong with the working file; empty when it is sound or cannot be
+// judged now (a file another program has locked is not a damaged one).
+std::string damageOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string damage;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check);
+            if (rc == SQLITE_ROW) {
+                const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+                if (verdict && std::strcmp(verdict, "ok") != 0) {
+                    // The first finding is enough for the log line.
+                    damage = verdict;
+                    damage = damage.substr(0, std::min(damage.find('\n'), std::size_t{160}));
+                }
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(check);
+        if (rc == SQLITE_OK && damage.empty()) {
+            // A sound file without the schema (an empty file is one) is no progress database either.
+            sqlite3_stmt* version = nullptr;
+            rc = sqlite3_prepare_v2(db, "select version from version", -1, &version, nullptr);
+            if ((rc & 0xff) == SQLITE_ERROR) damage = sqlite3_errmsg(db);
+            sqlite3_finalize(version);
+        }
+    }
+    const int primary = rc & 0xff;
+    if (damage.empty() && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) damage = sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return damage;
+}
+
+Achievement* readAchievement(const DBResultSet& row) {
+    auto* a = new Achievement();
+    a->slug = row.stringForColumn("slug");
+    a->truck = row.intForColumn("truck");
+    a->name = row.stringForColumn("name");
+    a->progress = static_cast<float>(row.doubleForColumn("progress"));
+    a->progressrequired = static_cast<float>(row.doubleForColumn("progressrequired"));
+    a->complete = row.boolForColumn("complete");
+    a->active = row.boolForColumn("active");
+    a->priority = row.intForColumn("priority");
+    a->groupname = row.stringForColumn("groupname");
+    return a;
+}
+
+struct MissionEntry {
+    std::string slug;
+    std::string name;
+    int priority = 0;
+    std::string groupname;
+    double progressrequired = 0;
+};
+
+// Reads the shipped mission list; false (with a log line) when it is missing or
+// unreadable, so the migration is left for a later start.
+bool readMissionList(std::vector<MissionEntry>& missions) {
+    auto& files = engine::FileUtils::shared();
+    std::optional<std::string> bytes = files.getFileData(kMissionList);
+    if (!bytes) {
+        engine::log("could not read mission list %s", kMissionList);
+        return false;
+    }
+    // Anything after the last "]" is not part of the list.
+    const std::size_t end = bytes->rfind(']');
+    if (end == std::string::npos) {
+        engine::log("mission list %s holds no array", kMissionList);
+        return false;
+    }
+    const std::string text = bytes->substr(0, end + 1);
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsArray()) {
+        engine::log("could not parse mission list %s: %s at offset %zu", kMissionList,
+                    doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an array",
+                    doc.HasParseError() ? doc.GetErrorOffset() : std::size_t{0});
+        return false;
+    }
+    std::size_t index = 0;
+    for (const auto& element : doc.GetArray()) {
+        const std::size_t position = index++;
+        auto stringField = [&](const char* key, std::string& out) {
+            if (!element.IsObject()) return false;
+            auto it = element.FindMember(key);
+            if (it == element.MemberEnd() || !it->value.IsString()) return false;
+            out.assign(it->value.GetString(), it->value.GetStringLength());
+            return true;
+        };
+        MissionEntry entry;
+        bool ok = stringField("slug", entry.slug) && stringField("name", entry.name) &&
+                  stringField("groupname", entry.groupname);
+        if (ok) {
+            auto priority = element.FindMember("priority");
+            ok = priority != element.MemberEnd() && priority->value.IsInt();
+            if (ok) entry.priority = priority->value.GetInt();
+        }
+        if (!ok) {
+            engine::log("skipping mission %zu of %s: it needs slug, name, groupname and an integer priority",
+                        position, kMissionList);
+            continue;
+        }
+        auto required = element.FindMember("progressrequired");
+        if (required != element.MemberEnd() && required->value.IsNumber())
+            entry.progressrequired = required->value.GetDouble();
+        missions.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The singleton and its file
+
+DBUtil* DBUtil::sharedInstance() {
+    initDbFilePath();
+    if (!isDbFileExist() && !createDbFile()) return nullptr;
+    if (m_spShared) return m_spShared;
+    if (!replaceDamagedDbFile()) return nullptr;
+    m_spShared = new DBUtil();
+    engine::log("version is %i", m_spShared->getVersion());
+    return m_spShared;
+}
+
+void DBUtil::purge() {
+    delete m_spShared;
+    m_spShared = nullptr;
+    m_sDbFilePath.clear();
+    m_sbIsFilePathInitialized = false;
+}
+
+void DBUtil::initDbFilePath() {
+    if (m_sbIsFilePathInitialized) return;
+    m_sDbFilePath = engine::FileUtils::shared().getWritablePath() + kWorkingDatabase;
+    m_sbIsFilePathInitialized = true;
+}
+
+std::string DBUtil::getDbFilePath() { return m_sDbFilePath; }
+
+bool DBUtil::isDbFileExist() {
+    std::FILE* file = std::fopen(m_sDbFilePath.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool DBUtil::createDbFile() {
+    initDbFilePath();
+    auto& files = engine::FileUtils::shared();
+    const std::string assetPath = files.fullPathForFilename(kInitialDatabase);
+    engine::log("creating initial db file from file: %s", assetPath.c_str());
+    engine::log("writing to db file: %s", m_sDbFilePath.c_str());
+
+    std::optional<std::string> bytes = files.getFileData(kInitialDatabase);
+    if (!bytes || bytes->empty()) {
+        // Without the asset there is nothing sound to copy; an empty working file
+        // would be taken for a real database by every later start.
+        engine::log("could not read initial db file %s; no working db made", kInitialDatabase);
+        return false;
+    }
+
+    // Write beside the working file and rename it into place only once every
+    // byte is on disk, so an interrupted first start leaves no half database.
+    const std::string temporary = m_sDbFilePath + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::log("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        engine::log("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), m_sDbFilePath.c_str()) != 0) {
+        engine::log("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectoryOf(m_sDbFilePath);
+    return true;
+}
+
+bool DBUtil::replaceDamagedDbFile() {
+    const std::string damage = damageOf(m_sDbFilePath);
+    if (damage.empty()) return true;
+    const std::string stamp = std::to_string(std::time(nullptr));
+    std::string aside = m_sDbFilePath + ".damaged-" + stamp;
+    for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
+        aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
+    if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
+        engine::log("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
+                    m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
+        return true;
+    }
+    // A journal left beside the damaged file belongs to it; replayed into the new
+    // copy it would damage that too.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string companion = m_sDbFilePath + suffix;
+        if (engine::FileUtils::fileExists(companion)) std::rename(companion.c_str(), (aside + suffix).c_str());
+    }
+    engine::log("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
+                m_sDbFilePath.c_str(), damage.c_str(), aside.c_str());
+    return createDbFile();
+}
+
+DBUtil::DBUtil() {
+    if (getVersion() == 1) migrateV2();
+}
+
+DBUtil::~DBUtil() { close(); }
+
+// ---------------------------------------------------------------------------
+// Connection
+
+bool DBUtil::open(int /*flags*/) {
+    if (db_) return true;
+    // Never create the file here: only createDbFile makes the working copy, so a
+    // missing file cannot turn into an empty database that later starts trust.
+    const int rc = sqlite3_open_v2(m_sDbFilePath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        engine::log("CCDatabase:open: error opening: %d", rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool DBUtil::close() {
+    if (!db_) return true;
+    // A cursor still alive would keep the connection busy for ever; finish it first.
+    while (!cursors_.empty()) {
+        engine::log("closing a db cursor that was left open");
+        cursors_.back()->close();
+    }
+    int attempts = 0;
+    for (;;) {
+        const int rc = sqlite3_close(db_);
+        if (rc == SQLITE_OK) break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (sqlite3_next_stmt(db_, nullptr) != nullptr) {
+                // Statements made outside this class: waiting cannot help. Hand the
+                // connection to SQLite, which frees it when they are finalized.
+                engine::log("CCDatabase:close: error closing!: %d", rc);
+                sqlite3_close_v2(db_);
+                break;
+            }
+            if (waitForBusy(attempts)) continue;
+        }
+        engine::log("CCDatabase:close: error closing!: %d", rc);
+        break;
+    }
+    db_ = nullptr;
+    inTransaction_ = false;
+    return true;
+}
+
+bool DBUtil::waitForBusy(int& attempts) const {
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) busySince_ = now;
+    if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
+        engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
+                    "giving up on this statement",
+                    m_sDbFilePath.c_str(), static_cast<long long>(waited));
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    ++attempts;
+    return busyRetryTimeout_ <= 0 || attempts < busyRetryTimeout_;
+}
+
+void DBUtil::setBusyTimeLimit(std::chrono::milliseconds limit) { g_busyTimeLimit = limit; }
+
+std::chrono::milliseconds DBUtil::busyTimeLimit() { return g_busyTimeLimit; }
+
+void DBUtil::forgetCursor(DBResultSet* cursor) {
+    cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+}
+
+int DBUtil::finalizeStatement(sqlite3_stmt* statement) {
+    if (!db_) return -1;
+    return sqlite3_finalize(statement);
+}
+
+std::string DBUtil::lastErrorMessage() const { return db_ ? sqlite3_errmsg(db_) : ""; }
+
+int DBUtil::lastErrorCode() const { return db_ ? sqlite3_errcode(db_) : 0; }
+
+bool DBUtil::hadError() const {
+    const int code = lastErrorCode();
+    return code > 0 && code < 100;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+sqlite3_stmt* DBUtil::prepare(const char* sql, const char* caller, bool& ok) {
+    sqlite3_stmt* statement = nullptr;
+    int attempts = 0;
+    for (;;) {
+        const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waitForBusy(attempts)) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            continue;
+        }
+        if (rc != SQLITE_OK) {
+            engine::log("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
+            sqlite3_finalize(statement);
+            ok = false;
+            return nullptr;
+        }
+        ok = true;
+        return statement;  // null for a text without a statement
+    }
+}
+
+bool DBUtil::bind(sqlite3_stmt* statement, const std::vector<DBParameter>& parameters) {
+    const int expected = statement ? sqlite3_bind_parameter_count(statement) : 0;
+    if (expected != static_cast<int>(parameters.size())) {
+        engine::log("statement takes %d values but %zu were given", expected, parameters.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const int slot = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        if (const auto* integer = std::get_if<int64_t>(&parameters[i]))
+            rc = sqlite3_bind_int64(statement, slot, *integer);
+        else if (const auto* real = std::get_if<double>(&parameters[i]))
+            rc = sqlite3_bind_double(statement, slot, *real);
+        else {
+            const std::string& text = std::get<std::string>(parameters[i]);
+            rc = sqlite3_bind_text(statement, slot, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            engine::log("could not bind value %d: %s", slot, lastErrorMessage().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+DBResultSet* DBUtil::executeQuery(const char* format, ...) {
+    char sql[kStatementBuffer];
+    va_list args;
+    va_start(args, format);
+    const bool fits = formatStatement(sql, format, args);
+    va_end(args);
+    return fits ? _executeQuery(sql) : nullptr;
+}
+
+bool DBUtil::executeUpdate(const char* format, ...) {
+    char sql[kStatementBuffer];
+    va_list args;
+    va_start(args, format);
+    const bool fits = formatStatement(sql, format, args);
+    va_end(args);
+    return fits ? _executeUpdate(sql) : false;
+}
+
+DBResultSet* DBUtil::_executeQuery(const char* sql) { return runQuery(sql, nullptr); }
+
+bool DBUtil::_executeUpdate(const char* sql) { return runUpdate(sql, nullptr); }
+
+DBResultSet* DBUtil::executeQueryWithParameters(const char* sql, const std::vector<DBParameter>& parameters) {
+    return runQuery(sql, &parameters);
+}
+
+bool DBUtil::executeUpdateWithParameters(const char* sql, const std::vector<DBParameter>& parameters) {
+    return runUpdate(sql, &parameters);
+}
+
+DBResultSet* DBUtil::runQuery(const char* sql, const std::vector<DBParameter>* parameters) {
+    if (!db_) {
+        engine::log("could not open db to get version");
+        return nullptr;
+    }
+    bool ok = false;
+    sqlite3_stmt* statement = prepare(sql, "_executeQuery", ok);
+    if (!ok) return nullptr;
+    if (parameters && !bind(statement, *parameters)) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    DBResultSet* cursor = DBResultSet::create(this, statement);
+    if (statement) cursors_.push_back(cursor);
+    return cursor;
+}
+
+bool DBUtil::runUpdate(const char* sql, const std::vector<DBParameter>* parameters) {
+    if (!db_ || inUse_) return false;
+    inUse_ = true;
+    bool ok = false;
+    sqlite3_stmt* statement = prepare(sql, "_executeUpdate", ok);
+    if (!ok) {
+        inUse_ = false;
+        return false;
+    }
+    if (!statement) {  // nothing but whitespace or comments
+        inUse_ = false;
+        return true;
+    }
+    if (parameters && !bind(statement, *parameters)) {
+        sqlite3_finalize(statement);
+        inUse_ = false;
+        return false;
+    }
+    int attempts = 0;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (rc == SQLITE_LOCKED) {
+                const int reset = sqlite3_reset(statement);
+                if (reset != SQLITE_LOCKED)
+                    engine::log("CCDatabase:_executeUpdate: Unexpected result from sqlite3_reset (%d) eu", reset);
+            }
+            if (waitForBusy(attempts)) continue;
+            break;
+        }
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) break;
+        if (rc == SQLITE_ERROR)
+            engine::log("Error calling sqlite3_step (%d: %s) SQLITE_ERROR", rc, lastErrorMessage().c_str());
+        else if (rc == SQLITE_MISUSE)
+            engine::log("Error calling sqlite3_step (%d: %s) SQLITE_MISUSE", rc, lastErrorMessage().c_str());
+        else
+            engine::log("Unknown error calling sqlite3_step (%d: %s)", rc, lastErrorMessage().c_str());
+        break;
+    }
+    const int finalized = finalizeStatement(statement);
+    inUse_ = false;
+    return finalized == SQLITE_OK;
+}
+
+bool DBUtil::beginTransaction() {
+    const bool ok = executeUpdate("BEGIN EXCLUSIVE TRANSACTION;");
+    if (ok) inTransaction_ = true;
+    return ok;
+}
+
+bool DBUtil::commit() {
+    const bool ok = executeUpdate("COMMIT TRANSACTION;");
+    if (ok) inTransaction_ = false;
+    return ok;
+}
+
+bool DBUtil::rollback() {
+    const bool ok = executeUpdate("ROLLBACK TRANSACTION;");
+    if (ok) inTransaction_ = false;
+    return ok;
+}
+
+bool DBUtil::integerQuery(const char* sql, const std::vector<DBParameter>& parameters, const char* column,
+                          int& value) {
+    DBResultSet* cursor = executeQueryWithParameters(sql, parameters);
+    if (!cursor) return false;
+    const bool found = cursor->next();
+    if (found) value = cursor->intForColumn(column);
+    delete cursor;
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Schema version and migration
+
+int DBUtil::getVersion() {
+    if (!open()) return -1;
+    int version = -1;
+    DBResultSet* cursor = executeQuery("select version from version");
+    if (cursor) {
+        if (cursor->next()) version = cursor->intForColumn("version");
+        delete cursor;
+    }
+    close();
+    return version;
+}
+
+bool DBUtil::migrateV2() {
+    std::vector<MissionEntry> missions;
+    if (!readMissionList(missions)) return false;
+
+    if (!open()) {
+        engine::log("could not open db for migrateV2");
+        return false;
+    }
+    if (!beginTransaction()) {
+        engine::log("could not begin transaction for migrateV2");
+        close();
+        return false;
+    }
+
+    bool lastInsert = true;
+    for (int truck = 1; truck <= kTruckNumbersMigrated; ++truck) {
+        for (const MissionEntry& m : missions) {
+            std::ostringstream text;
+            text << "insert into achievements(slug,truck,name,progressrequired, priority, groupname) values("
+                 << "'" << m.slug << "'," << truck << "," << "'" << m.name << "'," << m.progressrequired << ","
+                 << m.priority << "," << "'" << m.groupname << "'" << ")";
+            engine::log("sql = %s", text.str().c_str());
+            lastInsert = executeUpdateWithParameters(
+                "insert into achievements(slug,truck,name,progressrequired,priority,groupname) values(?,?,?,?,?,?)",
+                {m.slug, int64_t{truck}, m.name, m.progressrequired, int64_t{m.priority}, m.groupname});
+            if (!lastInsert)
+                engine::log("could not insert achievement %s: %s", m.slug.c_str(), lastErrorMessage().c_str());
+        }
+    }
+
+    // The version goes up inside the same transaction as the missions, so a stop
+    // at any point leaves either the old version with no missions or both.
+    const bool raised = executeUpdate("update version set version=2");
+    if (!raised) engine::log("error updating to version 2: %s", lastErrorMessage().c_str());
+    if (raised && commit()) {
+        close();
+        return lastInsert;
+    }
+    engine::log("rolling back migrateV2");
+    rollback();
+    close();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+Record* DBUtil::getRecord(int location, int truck) {
+    if (!open()) {
+        engine::log("could not open db for get record");
+        return nullptr;
+    }
+    Record* record = nullptr;
+    DBResultSet* cursor = executeQueryWithParameters(
+        "select time as time, distance as distance from records where location=? and truck=?",
+        {int64_t{location}, int64_t{truck}});
+    if (cursor) {
+        if (cursor->next()) {
+            record = new Record();
+            record->time = static_cast<float>(cursor->doubleForColumn("time"));
+            record->distance = static_cast<float>(cursor->doubleForColumn("distance"));
+        }
+        delete cursor;
+    }
+    close();
+    return record;
+}
+
+bool DBUtil::insertRecordRow(int location, int truck, float time, float distance) {
+    return executeUpdateWithParameters("insert into records(location,truck,time,distance) values(?,?,?,?);",
+                                       {int64_t{location}, int64_t{truck}, double{time}, double{distance}});
+}
+
+bool DBUtil::insertRecord(int location, int truck, float time, float distance) {
+    if (!open()) {
+        engine::log("could not open for insert record");
+        return false;
+    }
+    const bool ok = insertRecordRow(location, truck, time, distance);
+    if (!ok) engine::log("could not insert record");
+    close();
+    return ok;
+}
+
+bool DBUtil::updateRecord(int location, int truck, float time, float distance) {
+    if (!open()) {
+        engine::log("could not update record");
+        return false;
+    }
+    const bool updated =
+        executeUpdateWithParameters("update records set time=?, distance=? where location=? and truck = ?",
+                                    {double{time}, double{distance}, int64_t{location}, int64_t{truck}});
+    if (updated) {
+        // The update succeeds on no row too; a record that reads back proves it landed.
+        if (Record* existing = getRecord(location, truck)) {
+            delete existing;
+            close();
+            return true;
+        }
+        return insertRecord(location, truck, time, distance);
+    }
+    engine::log("could not update record for location:%i, truck:%i, time:%f, distance: %f", location, truck,
+                static_cast<double>(time), static_cast<double>(distance));
+    const bool inserted = insertRecordRow(location, truck, time, distance);
+    if (!inserted) engine::log("could not insert record either");
+    close();
+    return inserted;
+}
+
+// ---------------------------------------------------------------------------
+// Missions
+
+std::vector<Achievement*> DBUtil::readAchievements(DBResultSet* cursor, std::size_t limit) {
+    std::vector<Achievement*> result;
+    if (!cursor) return result;
+    while (result.size() < limit && cursor->next()) result.push_back(readAchievement(*cursor));
+    delete cursor;
+    return result;
+}
+
+std::vector<Achievement*> DBUtil::getActiveAchievements(int truck) {
+    if (!open()) {
+        engine::log("could not open db for get active achievements");
+        return {};
+    }
+    std::vector<Achievement*> result = readAchievements(
+        executeQueryWithParameters("select * from achievements where active=1 and complete=0 and truck=? "
+                                   "order by priority, rowid limit 3",
+                                   {int64_t{truck}}),
+        3);
+    close();
+    return result;
+}
+
+Achievement* DBUtil::getNextAchievement(int truck, const std::vector<std::string>& excludedKinds) {
+    if (!open()) {
+        engine::log("could not open db for get next achievement");
+        return nullptr;
+    }
+    // Kinds are compared without regard to case, here as everywhere else.
+    std::string sql = "select * from achievements where active=0 and complete=0 and truck=?";
+    std::vector<DBParameter> parameters{int64_t{truck}};
+    if (!excludedKinds.empty()) {
+        sql += " and lower(groupname) not in (";
+        for (std::size_t i = 0; i < excludedKinds.size(); ++i) {
+            if (i) sql += " , ";
+            sql += "lower(?)";
+            parameters.emplace_back(excludedKinds[i]);
+        }
+        sql += ") ";
+    }
+    sql += " order by priority asc, rowid asc limit 1";
+    std::vector<Achievement*> found = readAchievements(executeQueryWithParameters(sql.c_str(), parameters), 1);
+    close();
+    return found.empty() ? nullptr : found.front();
+}
+
+Achievement* DBUtil::getNextAchievement(int truck) { return getNextAchievement(truck, {}); }
+
+std::vector<Achievement*> DBUtil::getNewAchievements(int truck) {
+    std::vector<Achievement*> active = getActiveAchievements(truck);
+    std::vector<Achievement*> result;
+    if (active.size() < 3) {
+        std::vector<std::string> excluded;
+        for (const Achievement* a : active) excluded.push_back(a->groupname);
+        const std::size_t wanted = 3 - active.size();
+        for (std::size_t i = 0; i < wanted; ++i) {
+            Achievement* next = getNextAchievement(truck, excluded);
+            if (!next) continue;
+            result.push_back(next);
+            next->active = true;
+            next->save();
+            excluded.push_back(next->groupname);
+        }
+    }
+    for (Achievement* a : active) delete a;
+    return result;
+}
+
+Achievement* DBUtil::getAchievementBySlug(const std::string& slug, int truck) {
+    if (!open()) {
+        engine::log("could not open db for get achievement by slug");
+        return nullptr;
+    }
+    std::vector<Achievement*> found = readAchievements(
+        executeQueryWithParameters("select * from achievements where slug=? and truck=?", {slug, int64_t{truck}}),
+        1);
+    close();
+    return found.empty() ? nullptr : found.front();
+}
+
+int DBUtil::getNumCompleteAchievements(int truck) {
+    if (!open()) return 0;
+    int count = 0;
+    integerQuery("select count(*) as num from achievements where complete=1 and truck=?", {int64_t{truck}}, "num",
+                 count);
+    close();
+    return count;
+}
+
+int DBUtil::getNumTotalAchievements(int truck) {
+    if (!open()) return 0;
+    int count = 0;
+    integerQuery("select count(*) as num from achievements where truck=?", {int64_t{truck}}, "num", count);
+    close();
+    return count;
+}
+
+bool DBUtil::updateAchievement(Achievement* a) {
+    if (!a) return false;
+    if (!open()) {
+        engine::log("could not open db for achievement update");
+        return false;
+    }
+    const bool ok = executeUpdateWithParameters(
+        "update achievements set name=?, progressrequired=?, progress=?, priority=?, groupname=?, complete=?, "
+        "active=? where slug=? and truck=?",
+        {a->name, double{a->progressrequired}, double{a->progress}, int64_t{a->priority}, a->groupname,
+         int64_t{a->complete ? 1 : 0}, int64_t{a->active ? 1 : 0}, a->slug, int64_t{a->truck}});
+    if (!ok)
+        engine::log("could not update achievement %s - %i: %s", a->slug.c_str(), a->truck,
+                    lastErrorMessage().c_str());
+    close();
+    return ok;
+}

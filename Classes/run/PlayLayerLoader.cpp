@@ -1,0 +1,7 @@
+#include "run/PlayLayerLoader.h"
+
+PlayLayerLoader* PlayLayerLoader::loader() {
+    auto* loader = new PlayLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,141 @@
+#include "run/PrePlayBuyLayer.h"
+
+#include "shell/GlobalActions.h"
+#include "shell/OverlayLayerLoader.h"
+#include "run/PlayLayer.h"
+#include "run/PrePlayBuyLayerLoader.h"
+#include "shell/StoredSettings.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/Sprite.h"
+
+namespace {
+
+constexpr std::uint8_t kDimmed = 50;
+
+engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+
+void showNumber(engine::Node* label, int n) {
+    if (auto* text = dynamic_cast<engine::LabelBMFont*>(label)) text->setString(std::to_string(n));
+}
+
+void dim(engine::Node* node) {
+    if (node) node->setOpacity(kDimmed);
+}
+
+} // namespace
+
+PrePlayBuyLayer* PrePlayBuyLayer::createLayer(engine::Node* owner) {
+    PrePlayBuyLayer* layer = ScreenLayer::createFromFile<PrePlayBuyLayer>(
+        "PrePlayBuyLayer.ccbi", owner,
+        {{"PrePlayBuyLayer", PrePlayBuyLayerLoader::loader()}, {"OverlayLayer", OverlayLayerLoader::loader()}});
+    if (!layer) engine::log("PrePlayBuyLayer: \"PrePlayBuyLayer.ccbi\" could not be read; the run starts without the shop");
+    return layer;
+}
+
+PrePlayBuyLayer::~PrePlayBuyLayer() {
+    for (engine::LabelBMFont** slot : {&wrenchLabel, &doublerLabel, &nitrousLabel, &wrenchPrice, &doublerPrice, &nitrousPrice})
+        engine::setRetained(*slot, static_cast<engine::LabelBMFont*>(nullptr));
+    for (engine::Sprite** slot : {&wrenchCoins, &doublerCoins, &nitrousCoins})
+        engine::setRetained(*slot, static_cast<engine::Sprite*>(nullptr));
+}
+
+engine::MenuHandler PrePlayBuyLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    RIDGEHAUL_BIND_SELECTOR("clickedBuyWrench", clickedBuyWrench);
+    RIDGEHAUL_BIND_SELECTOR("clickedBuyDoubler", clickedBuyDoubler);
+    RIDGEHAUL_BIND_SELECTOR("clickedBuyNitrous", clickedBuyNitrous);
+    if (target == static_cast<engine::Ref*>(this) && name == "clickedPlay") return [this](engine::Ref*) { clickedPlay(); };
+    return {};
+}
+
+bool PrePlayBuyLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    RIDGEHAUL_BIND_MEMBER("wrenchLabel", engine::LabelBMFont, wrenchLabel);
+    RIDGEHAUL_BIND_MEMBER("doublerLabel", engine::LabelBMFont, doublerLabel);
+    RIDGEHAUL_BIND_MEMBER("nitrousLabel", engine::LabelBMFont, nitrousLabel);
+    RIDGEHAUL_BIND_MEMBER("wrenchPrice", engine::LabelBMFont, wrenchPrice);
+    RIDGEHAUL_BIND_MEMBER("doublerPrice", engine::LabelBMFont, doublerPrice);
+    RIDGEHAUL_BIND_MEMBER("nitrousPrice", engine::LabelBMFont, nitrousPrice);
+    RIDGEHAUL_BIND_MEMBER("wrenchCoins", engine::Sprite, wrenchCoins);
+    RIDGEHAUL_BIND_MEMBER("doublerCoins", engine::Sprite, doublerCoins);
+    RIDGEHAUL_BIND_MEMBER("nitrousCoins", engine::Sprite, nitrousCoins);
+    return false;
+}
+
+engine::Node* PrePlayBuyLayer::getMember(const std::string& name) const {
+    const std::pair<const char*, engine::Node*> slots[] = {
+        {"wrenchLabel", wrenchLabel}, {"doublerLabel", doublerLabel}, {"nitrousLabel", nitrousLabel},
+        {"wrenchPrice", wrenchPrice}, {"doublerPrice", doublerPrice}, {"nitrousPrice", nitrousPrice},
+        {"wrenchCoins", wrenchCoins}, {"doublerCoins", doublerCoins}, {"nitrousCoins", nitrousCoins}};
+    for (const auto& [slotName, node] : slots)
+        if (name == slotName) return node;
+    return nullptr;
+}
+
+void PrePlayBuyLayer::onEnter() {
+    ScreenLayer::onEnter();
+    showCounts();
+    updateButtons();
+}
+
+void PrePlayBuyLayer::showCounts() {
+    showNumber(nitrousLabel, store().getIntegerForKey(StoredSettings::kNitrous, 0));
+    showNumber(wrenchLabel, store().getIntegerForKey(StoredSettings::kWrenchs, 0));
+    showNumber(doublerLabel, store().getIntegerForKey(StoredSettings::kDoubler, 0));
+}
+
+void PrePlayBuyLayer::updateButtons() {
+    if (store().getIntegerForKey(StoredSettings::kCoins, 0) <= kDoublerPrice - 1) {
+        for (engine::Node* node : std::initializer_list<engine::Node*>{doublerCoins, nitrousCoins, doublerPrice, nitrousPrice})
+            dim(node);
+    }
+    if (store().getIntegerForKey(StoredSettings::kDollars, 0) <= kWrenchPrice - 1) {
+        for (engine::Node* node : std::initializer_list<engine::Node*>{wrenchCoins, wrenchPrice}) dim(node);
+    }
+}
+
+void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char* balanceKey, int price,
+                          engine::Node* countLabel) {
+    const int balance = store().getIntegerForKey(balanceKey, 0);
+    if (balance > price - 1) {
+        const int count = store().getIntegerForKey(countKey, 0) + 1;
+        store().setIntegerForKey(countKey, count);
+        store().setIntegerForKey(balanceKey, balance - price);
+        store().flush();
+        showNumber(countLabel, count);
+        GlobalActions::animateClick(dynamic_cast<engine::Node*>(sender));
+        GlobalActions::playClang();
+    }
+    updateButtons();
+}
+
+void PrePlayBuyLayer::clickedBuyWrench(engine::Ref* sender) {
+    buy(sender, StoredSettings::kWrenchs, StoredSettings::kDollars, kWrenchPrice, wrenchLabel);
+}
+
+void PrePlayBuyLayer::clickedBuyDoubler(engine::Ref* sender) {
+    buy(sender, StoredSettings::kDoubler, StoredSettings::kCoins, kDoublerPrice, doublerLabel);
+}
+
+void PrePlayBuyLayer::clickedBuyNitrous(engine::Ref* sender) {
+    buy(sender, StoredSettings::kNitrous, StoredSettings::kCoins, kNitrousPrice, nitrousLabel);
+}
+
+void PrePlayBuyLayer::clickedPlay() {
+    if (animationManager) animationManager->run("PreBuyExit");
+}
+
+void PrePlayBuyLayer::runEnter() {
+    if (animationManager) animationManager->run("PreBuyEnter");
+}
+
+void PrePlayBuyLayer::timelineCompleted(const std::string& name) {
+    if (name == "PreBuyEnter") {
+        addTouches(getChildren());
+    } else if (name == "PreBuyExit") {
+        if (auto* play = dynamic_cast<PlayLayer*>(getParent())) play->updateCheatButtons();
+        // Our own timeline manager is calling: stay alive until the frame is over.
+        retain();
+        autorelease();
+        removeFromParent();
+    }
+}

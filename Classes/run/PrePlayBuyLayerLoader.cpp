@@ -1,0 +1,7 @@
+#include "run/PrePlayBuyLayerLoader.h"
+
+PrePlayBuyLayerLoader* PrePlayBuyLayerLoader::loader() {
+    auto* loader = new PrePlayBuyLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,85 @@
+#include "screens/CCPagingScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "screens/CCPagingScrollViewListener.h"
+#include "engine/scene/Layer.h"
+
+CCPagingScrollView* CCPagingScrollView::create() {
+    auto* view = new CCPagingScrollView();
+    view->setViewSize(engine::Size(200, 200));
+    view->setContainer(engine::Layer::create());
+    view->autorelease();
+    return view;
+}
+
+float CCPagingScrollView::viewHeight() const { return getBoundingBox().size.height; }
+
+engine::Vec2 CCPagingScrollView::offsetForPage(int page) const {
+    return engine::Vec2(getContentOffset().x, static_cast<float>(page - pageSlots) * pageSize + viewHeight());
+}
+
+int CCPagingScrollView::pageFromPosition(const engine::Vec2& point) const {
+    int size = static_cast<int>(std::trunc(pageSize));
+    if (size == 0 || pageCount <= 0) return 0;  // not configured yet
+    float d = point.y - viewHeight();
+    int n = std::abs(static_cast<int>(std::trunc(d / pageSize)));
+    // The remainder keeps the sign of the dividend; exactly half a page rounds
+    // towards the later page.
+    int r = std::abs(static_cast<int>(std::trunc(d)) % size);
+    if (r > std::abs(static_cast<int>(std::trunc(pageSize / 2)))) ++n;
+    n = std::min(n, pageSlots);
+    n = std::max(n, pageSlots - pageCount + 1);
+    return pageSlots - n;
+}
+
+void CCPagingScrollView::gotoPage(int page) {
+    currentPage = page;
+    relocateToPoint(true, offsetForPage(page));
+    if (listener) listener->pageSelected(page);
+}
+
+void CCPagingScrollView::selectNext() { gotoPage(std::min(currentPage + 1, pageCount - 1)); }
+
+void CCPagingScrollView::selectPrev() { gotoPage(std::max(currentPage - 1, 0)); }
+
+void CCPagingScrollView::relocateToPoint(bool animated, const engine::Vec2& point) {
+    engine::Vec2 now = getContentOffset();
+    if (now.x == point.x && now.y == point.y) return;
+    setContentOffset(point, animated);
+    updateNav();
+}
+
+void CCPagingScrollView::relocateContainer(bool animated) {
+    engine::Vec2 now = getContentOffset();
+    engine::Vec2 clamped = clampOffset(now);
+    if (direction_ == Direction::Horizontal) clamped.y = now.y;
+    if (direction_ == Direction::Vertical) clamped.x = now.x;
+    if (clamped.x == now.x && clamped.y == now.y) return;
+    setContentOffset(clamped, animated);
+    updateNav();
+}
+
+void CCPagingScrollView::updateNav() {
+    if (prevButton) prevButton->setVisible(currentPage != 0);
+    if (nextButton) nextButton->setVisible(currentPage != pageCount - 1);
+}
+
+void CCPagingScrollView::onTouchEnded(engine::Touch* touch) {
+    if (!isVisibleInTree()) return;
+    if (isTracking(touch)) {
+        // A drag settles on the nearest page; it never coasts.
+        if (touches_.size() == 1 && touchMoved_) {
+            int page = pageFromPosition(getContainer()->getPosition());
+            currentPage = page;
+            gotoPage(page);
+        }
+        untrackTouch(touch);
+    }
+    if (touches_.empty()) {
+        dragging_ = false;
+        touchMoved_ = false;
+    }
+}

@@ -1,0 +1,7 @@
+#include "screens/HealthLayerLoader.h"
+
+HealthLayerLoader* HealthLayerLoader::loader() {
+    auto* loader = new HealthLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,69 @@
+#include "screens/HelpLayer.h"
+
+#include "screens/HelpLayerLoader.h"
+#include "shell/OverlayLayerLoader.h"
+#include "shell/TextCompare.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/ui/MenuItem.h"
+
+HelpLayer* HelpLayer::createLayer(engine::Ref* owner) {
+    return createFromFile<HelpLayer>(kFile, owner,
+                                     {{"HelpLayer", HelpLayerLoader::loader()}, {"OverlayLayer", OverlayLayerLoader::loader()}});
+}
+
+HelpLayer::~HelpLayer() {
+    engine::setRetained(prevBtn, static_cast<engine::MenuItemImage*>(nullptr));
+    engine::setRetained(nextBtn, static_cast<engine::MenuItemImage*>(nullptr));
+}
+
+std::string HelpLayer::pageTimeline(int page) { return "Step " + std::to_string(page); }
+
+engine::MenuHandler HelpLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    RIDGEHAUL_BIND_SELECTOR("clickedClose", onClickedBack);
+    RIDGEHAUL_BIND_SELECTOR("clickedPrev", onClickedPrev);
+    RIDGEHAUL_BIND_SELECTOR("clickedNext", onClickedNext);
+    return {};
+}
+
+bool HelpLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    RIDGEHAUL_BIND_MEMBER("prevBtn", engine::MenuItemImage, prevBtn);
+    RIDGEHAUL_BIND_MEMBER("nextBtn", engine::MenuItemImage, nextBtn);
+    return false;
+}
+
+void HelpLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    step = 1;
+    if (prevBtn) prevBtn->setVisible(false);
+    engine::Analytics::shared().logEvent("Page_Help");
+    engine::Analytics::shared().logPageView();
+}
+
+void HelpLayer::onClickedNext(engine::Ref*) {
+    ++step;
+    if (prevBtn) prevBtn->setVisible(true);
+    if (!animationManager) return;
+    // Next on the last page closes the help.
+    if (step <= kPageCount) animationManager->run(pageTimeline(step));
+    else animationManager->run("Exit");
+}
+
+void HelpLayer::onClickedPrev(engine::Ref*) {
+    step = std::max(1, step - 1);
+    if (prevBtn) prevBtn->setVisible(step > 1);
+    if (animationManager) animationManager->run(pageTimeline(step));
+}
+
+void HelpLayer::onClickedBack(engine::Ref*) {
+    if (animationManager) animationManager->run("Exit");
+}
+
+void HelpLayer::timelineCompleted(const std::string& name) {
+    if (TextCompare::equalsIgnoringCase(name, "Exit")) {
+        // Kept alive to the end of the frame: the timeline that called us belongs to this overlay.
+        retain();
+        removeFromParent();
+        autorelease();
+    } else if (TextCompare::equalsIgnoringCase(name, "Enter")) {
+        addTouches(getChildren());
+    }
+}

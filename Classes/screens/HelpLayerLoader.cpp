@@ -1,0 +1,7 @@
+#include "screens/HelpLayerLoader.h"
+
+HelpLayerLoader* HelpLayerLoader::loader() {
+    auto* loader = new HelpLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include "screens/MapLayer.h"
+
+class MapLayerLoader : public ScreenLayerLoader<MapLayer> {
+public:
+    static MapLayerLoader* loader();
+};

@@ -1,0 +1,75 @@
+#include "screens/MonsterShareFBLayer.h"
+
+#include "bridges/FacebookX.h"
+#include "screens/MonsterShareFBLayerLoader.h"
+#include "shell/OverlayLayerLoader.h"
+#include "screens/PrePlayLayer.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/ui/LabelTTF.h"
+
+MonsterShareFBLayer* MonsterShareFBLayer::createLayer(engine::Ref* owner) {
+    return createFromFile<MonsterShareFBLayer>(
+        kFile, owner,
+        {{"MonsterShareFBLayer", MonsterShareFBLayerLoader::loader()}, {"OverlayLayer", OverlayLayerLoader::loader()}});
+}
+
+MonsterShareFBLayer::~MonsterShareFBLayer() { engine::setRetained(messageLabel, static_cast<engine::LabelTTF*>(nullptr)); }
+
+engine::MenuHandler MonsterShareFBLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    RIDGEHAUL_BIND_SELECTOR("clickedClose", clickedClose);
+    RIDGEHAUL_BIND_SELECTOR("clickedShare", clickedShareFB);
+    return {};
+}
+
+bool MonsterShareFBLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    RIDGEHAUL_BIND_MEMBER("messageLabel", engine::LabelTTF, messageLabel);
+    return false;
+}
+
+void MonsterShareFBLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    engine::Analytics::shared().logEvent("Page_MonsterShareFB");
+    engine::Analytics::shared().logPageView();
+    if (messageLabel) messageLabel->setVisible(false);
+}
+
+void MonsterShareFBLayer::onEnter() {
+    FacebookX::sharedInstance()->setMonsterShareLayer(this);
+    ScreenLayer::onEnter();
+}
+
+void MonsterShareFBLayer::onExit() {
+    // Forgets this overlay with it; the next offer starts from a fresh instance.
+    FacebookX::destroyInstance();
+    ScreenLayer::onExit();
+}
+
+void MonsterShareFBLayer::clickedShareFB(engine::Ref*) { FacebookX::sharedInstance()->openShare(); }
+
+void MonsterShareFBLayer::clickedClose(engine::Ref*) {
+    if (animationManager) animationManager->run("ShareExit");
+}
+
+void MonsterShareFBLayer::showErrorMessage() {
+    if (messageLabel) messageLabel->setVisible(true);
+}
+
+void MonsterShareFBLayer::showShareMessage(const std::string& message) {
+    if (messageLabel) messageLabel->setString(message);
+    showErrorMessage();
+}
+
+void MonsterShareFBLayer::runEnter() {
+    if (animationManager) animationManager->run("ShareEnter");
+}
+
+void MonsterShareFBLayer::timelineCompleted(const std::string& name) {
+    if (name == "ShareEnter") {
+        addTouches(getChildren());
+    } else if (name == "ShareExit") {
+        if (auto* prePlay = dynamic_cast<PrePlayLayer*>(getParent())) prePlay->reloadScrollPage();
+        // Kept alive to the end of the frame: the timeline that called us belongs to this overlay.
+        retain();
+        removeFromParent();
+        autorelease();
+    }
+}

@@ -1,0 +1,7 @@
+#include "screens/MonsterShareFBLayerLoader.h"
+
+MonsterShareFBLayerLoader* MonsterShareFBLayerLoader::loader() {
+    auto* loader = new MonsterShareFBLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include "screens/NewsletterLayer.h"
+
+class NewsletterLayerLoader : public ScreenLayerLoader<NewsletterLayer> {
+public:
+    static NewsletterLayerLoader* loader();
+};

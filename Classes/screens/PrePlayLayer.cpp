@@ -1,0 +1,272 @@
+#include "screens/PrePlayLayer.h"
+
+#include "progress/Achievement.h"
+#include "screens/CCPagingScrollView.h"
+#include "screens/CCPagingScrollViewLoader.h"
+#include "progress/DBUtil.h"
+#include "shell/GameState.h"
+#include "shell/LabelFit.h"
+#include "screens/MapLayer.h"
+#include "bridges/PlayhavenX.h"
+#include "screens/PrePlayLayerLoader.h"
+#include "app/ScreenHandOver.h"
+#include "shell/StoredSettings.h"
+#include "shell/Truck.h"
+#include "screens/TruckUpgradeLayer.h"
+#include "screens/TruckUpgradeLayerLoader.h"
+#include "screens/UserInfoLayer.h"
+#include "screens/UserInfoLayerLoader.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/designer/DesignerReader.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/Sprite.h"
+
+namespace {
+// Scale to 0, then pop to 1.1 and settle at 1.0.
+void pop(engine::Node* node) {
+    if (!node) return;
+    node->stopAllActions();
+    node->setScale(0);
+    node->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.1f, 1.0f)}));
+}
+} // namespace
+
+PrePlayLayer* PrePlayLayer::createLayer(engine::Ref* owner) {
+    return createFromFile<PrePlayLayer>(kFile, owner,
+                                        {{"PrePlayLayer", PrePlayLayerLoader::loader()},
+                                         {"CCPagingScrollView", CCPagingScrollViewLoader::loader()},
+                                         {"UserInfoLayer", UserInfoLayerLoader::loader()},
+                                         {"TruckUpgradeLayer", TruckUpgradeLayerLoader::loader()}});
+}
+
+PrePlayLayer::~PrePlayLayer() {
+    engine::log("destroy preplaylayer");
+    // A session that never reached a run ends with this screen.
+    delete gameState;
+    if (truckScroll && truckScroll->getListener() == this) truckScroll->setListener(nullptr);
+    if (truckUpgradeLayer) truckUpgradeLayer->setOwner(nullptr);
+    engine::setRetained(loadingNode, static_cast<engine::Node*>(nullptr));
+    engine::setRetained(truckScroll, static_cast<CCPagingScrollView*>(nullptr));
+    engine::setRetained(nextTruck, static_cast<engine::Node*>(nullptr));
+    engine::setRetained(prevTruck, static_cast<engine::Node*>(nullptr));
+    engine::setRetained(userInfoLayer, static_cast<UserInfoLayer*>(nullptr));
+    engine::setRetained(truckUpgradeLayer, static_cast<TruckUpgradeLayer*>(nullptr));
+    engine::setRetained(achievementsLayer, static_cast<engine::Layer*>(nullptr));
+    for (int i = 0; i < 3; ++i) {
+        engine::setRetained(star[i], static_cast<engine::Sprite*>(nullptr));
+        engine::setRetained(achLabel[i], static_cast<engine::LabelBMFont*>(nullptr));
+    }
+    engine::setRetained(numachLabel, static_cast<engine::LabelBMFont*>(nullptr));
+    engine::setRetained(playBtn, static_cast<engine::MenuItemImage*>(nullptr));
+    engine::setRetained(truckNode, static_cast<engine::Node*>(nullptr));
+    engine::setRetained(truckBack, static_cast<engine::Node*>(nullptr));
+    engine::setRetained(numbersLayer, static_cast<engine::Sprite*>(nullptr));
+    engine::setRetained(bestLabel, static_cast<engine::LabelBMFont*>(nullptr));
+    engine::setRetained(truckUpgradeHolder, static_cast<engine::Layer*>(nullptr));
+}
+
+engine::MenuHandler PrePlayLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
+    RIDGEHAUL_BIND_SELECTOR("clickedBack", onClickedBack);
+    RIDGEHAUL_BIND_SELECTOR("clickedPlay", onClickedPlay);
+    RIDGEHAUL_BIND_SELECTOR("clickedNextTruck", clickedNextTruck);
+    RIDGEHAUL_BIND_SELECTOR("clickedPrevTruck", clickedPrevTruck);
+    // The upgrade panel's buttons sit in this file; the panel answers for them.
+    if (truckUpgradeLayer && target == static_cast<engine::Ref*>(this))
+        return truckUpgradeLayer->bindMenuSelector(truckUpgradeLayer, name);
+    return {};
+}
+
+bool PrePlayLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    RIDGEHAUL_BIND_MEMBER("truckScroll", CCPagingScrollView, truckScroll);
+    RIDGEHAUL_BIND_MEMBER("nextTruck", engine::Node, nextTruck);
+    RIDGEHAUL_BIND_MEMBER("prevTruck", engine::Node, prevTruck);
+    RIDGEHAUL_BIND_MEMBER("userInfoLayer", UserInfoLayer, userInfoLayer);
+    RIDGEHAUL_BIND_MEMBER("truckUpgradeLayer", TruckUpgradeLayer, truckUpgradeLayer);
+    RIDGEHAUL_BIND_MEMBER("achievementsLayer", engine::Layer, achievementsLayer);
+    RIDGEHAUL_BIND_MEMBER("star1", engine::Sprite, star[0]);
+    RIDGEHAUL_BIND_MEMBER("star2", engine::Sprite, star[1]);
+    RIDGEHAUL_BIND_MEMBER("star3", engine::Sprite, star[2]);
+    RIDGEHAUL_BIND_MEMBER("ach1Label", engine::LabelBMFont, achLabel[0]);
+    RIDGEHAUL_BIND_MEMBER("ach2Label", engine::LabelBMFont, achLabel[1]);
+    RIDGEHAUL_BIND_MEMBER("ach3Label", engine::LabelBMFont, achLabel[2]);
+    RIDGEHAUL_BIND_MEMBER("numachLabel", engine::LabelBMFont, numachLabel);
+    RIDGEHAUL_BIND_MEMBER("playBtn", engine::MenuItemImage, playBtn);
+    RIDGEHAUL_BIND_MEMBER("truckNode", engine::Node, truckNode);
+    RIDGEHAUL_BIND_MEMBER("truckBack", engine::Node, truckBack);
+    RIDGEHAUL_BIND_MEMBER("numbersLayer", engine::Sprite, numbersLayer);
+    RIDGEHAUL_BIND_MEMBER("bestLabel", engine::LabelBMFont, bestLabel);
+    RIDGEHAUL_BIND_MEMBER("truckUpgradeHolder", engine::Layer, truckUpgradeHolder);
+    // The badge's and the panel's own nodes sit inside this file; they bind them themselves.
+    if (target != static_cast<engine::Ref*>(this)) return false;
+    if (userInfoLayer && userInfoLayer->bindMember(userInfoLayer, name, node)) return true;
+    if (truckUpgradeLayer && truckUpgradeLayer->bindMember(truckUpgradeLayer, name, node)) return true;
+    return false;
+}
+
+void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    for (int i = 0; i < 3; ++i)
+        if (achLabel[i]) achScale[i] = achLabel[i]->getScaleX();
+    if (truckScroll) truckScroll->setListener(this);
+    if (truckUpgradeLayer) truckUpgradeLayer->setOwner(this);
+    engine::DesignerReader* reader = engine::DesignerReader::create(engine::LoaderRegistry::create());
+    engine::Node* loading = reader->readNodeGraphFromFile(kLoadingFile, this);
+    if (loading) {
+        loading->setVisible(false);
+        engine::setRetained(loadingNode, loading);
+    }
+    engine::Analytics::shared().logEvent("Page_PrePlay");
+    engine::Analytics::shared().logPageView();
+}
+
+void PrePlayLayer::onEnter() {
+    ScreenLayer::onEnter();
+    updateMoneyLabels();
+    if (truckScroll) {
+        truckScroll->setNextButton(nextTruck);
+        truckScroll->setPrevButton(prevTruck);
+        truckScroll->setPageSlots(kPageSlots);
+        truckScroll->setPageCount(kPageCount);
+        truckScroll->setPageSize(kPageSize);
+        float height = truckScroll->getContainer() ? truckScroll->getContainer()->getContentSize().height : 0;
+        truckScroll->setContentOffset(engine::Vec2(0, -height));
+        truckScroll->scrollToTop();
+        truckScroll->updateNav();
+    }
+    selectTruck(1);
+    entered = true;
+}
+
+void PrePlayLayer::setGameState(GameState* state) {
+    if (state == gameState) return;
+    delete gameState;
+    gameState = state;
+    if (gameState) loadAchievements(gameState->truckNumber);
+}
+
+void PrePlayLayer::selectTruck(int truck) {
+    Truck descriptor(truck);
+    auto& store = engine::SettingsStore::shared();
+    bool rankReached = store.getIntegerForKey(StoredSettings::kXpLevel, 0) >= descriptor.unlockRank;
+    bool unlocked = StoredSettings::isTruckUnlocked(truck);
+    if (truckUpgradeLayer) {
+        truckUpgradeLayer->loadTruck(truck, rankReached, unlocked, descriptor.offerOnly);
+        if (entered)
+            for (engine::Layer* section : truckUpgradeLayer->sections()) pop(section);
+    }
+    if (gameState) gameState->setTruck("truck" + std::to_string(truck));
+    if (rankReached && unlocked) {
+        loadAchievements(truck);
+        if (playBtn) playBtn->setVisible(true);
+    } else {
+        if (achievementsLayer) achievementsLayer->setVisible(false);
+        if (playBtn) playBtn->setVisible(false);
+    }
+}
+
+void PrePlayLayer::loadAchievements(int truck) {
+    if (achievementsLayer) achievementsLayer->setScale(0);
+    DBUtil* db = DBUtil::sharedInstance();
+    int total = db ? db->getNumTotalAchievements(truck) : 0;
+    int complete = db ? db->getNumCompleteAchievements(truck) : 0;
+    if (numachLabel)
+        numachLabel->setString(std::to_string(complete) + " of " + std::to_string(total) + " missions complete");
+
+    std::vector<Achievement*> missions;
+    if (db) {
+        missions = db->getActiveAchievements(truck);
+        std::vector<Achievement*> added = db->getNewAchievements(truck);
+        missions.insert(missions.end(), added.begin(), added.end());
+    }
+    if (gameState) {
+        gameState->clearMissions();
+        gameState->missions = missions;
+        gameState->missionsComplete = complete;
+        gameState->missionsTotal = total;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (star[i]) star[i]->setVisible(false);
+        if (achLabel[i]) achLabel[i]->setVisible(false);
+    }
+    for (std::size_t i = 0; i < missions.size() && i < 3; ++i) {
+        if (star[i]) star[i]->setVisible(true);
+        if (achLabel[i]) {
+            achLabel[i]->setVisible(true);
+            achLabel[i]->setString(missions[i]->getFormattedName());
+            // The longest names would run off the missions panel at the file's size.
+            engine::Node* panel = achLabel[i]->getParent();
+            float room = panel ? panel->getContentSize().width - achLabel[i]->getPositionX() - 6 : 0;
+            LabelFit::fitWidth(achLabel[i], achScale[i], room);
+        }
+    }
+    // Without a session to hold them, the list is ours to drop.
+    if (!gameState)
+        for (Achievement* mission : missions) delete mission;
+    if (achievementsLayer) {
+        achievementsLayer->setVisible(true);
+        achievementsLayer->stopAllActions();
+        achievementsLayer->runAction(
+            engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.1f, 1.0f)}));
+    }
+}
+
+void PrePlayLayer::pageSelected(int page) {
+    if (page < 0 || page >= kPageCount) return;
+    selectTruck(kTruckPageOrder[static_cast<std::size_t>(page)]);
+}
+
+void PrePlayLayer::reloadScrollPage() {
+    if (truckScroll) pageSelected(truckScroll->getCurrentPage());
+}
+
+void PrePlayLayer::updateMoneyLabels() {
+    if (userInfoLayer) userInfoLayer->updateStats();
+}
+
+void PrePlayLayer::showShare() { ScreenHandOver::showMonsterShare(this); }
+
+void PrePlayLayer::clickedNextTruck(engine::Ref*) {
+    if (truckScroll) truckScroll->selectNext();
+}
+
+void PrePlayLayer::clickedPrevTruck(engine::Ref*) {
+    if (truckScroll) truckScroll->selectPrev();
+}
+
+void PrePlayLayer::onClickedBack(engine::Ref*) {
+    backRequested = true;
+    if (animationManager) animationManager->run("ExitToMap");
+}
+
+void PrePlayLayer::onClickedPlay(engine::Ref*) {
+    if (loadingNode) {
+        if (!loadingNode->getParent()) addChild(loadingNode, 1000);
+        loadingNode->setVisible(true);
+    }
+    playRequested = true;
+    if (animationManager) animationManager->run("Exit");
+}
+
+void PrePlayLayer::timelineCompleted(const std::string& name) {
+    if (name == "ExitToMap" && backRequested) {
+        MapLayer* map = MapLayer::createLayer(nullptr);
+        if (!map) return;
+        map->setEnterTimeline("EnterFromPrePlay");
+        ScreenHandOver::replaceScene(map);
+    } else if (name == "Exit" && playRequested) {
+        engine::Layer* run = ScreenHandOver::driving(gameState);
+        if (!run) {
+            // The run could not be built: stay here with the session.
+            playRequested = false;
+            if (loadingNode) loadingNode->setVisible(false);
+            return;
+        }
+        gameState = nullptr;  // the run holds it now
+        ScreenHandOver::replaceScene(run);
+    } else if (name == "Enter") {
+        PlayhavenX::showPlacement(PlayhavenX::kPrePlayPlacement);
+    }
+}

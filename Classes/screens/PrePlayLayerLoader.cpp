@@ -1,0 +1,7 @@
+#include "screens/PrePlayLayerLoader.h"
+
+PrePlayLayerLoader* PrePlayLayerLoader::loader() {
+    auto* loader = new PrePlayLayerLoader();
+    loader->autorelease();
+    return loader;
+}

@@ -1,0 +1,7 @@
+#include "screens/SettingsLayerLoader.h"
+
+SettingsLayerLoader* SettingsLayerLoader::loader() {
+    auto* loader = new SettingsLayerLoader();
+    loader->autorelease();
+    return loader;
+}

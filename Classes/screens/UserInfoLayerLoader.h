@@ -1,0 +1,7 @@
+#pragma once
+#include "screens/UserInfoLayer.h"
+
+class UserInfoLayerLoader : public ScreenLayerLoader<UserInfoLayer> {
+public:
+    static UserInfoLayerLoader* loader();
+};
