@@ -173,6 +173,14 @@ protected:
     PlayLayer();
 
 private:
+    // Rules shared by the files the driving screen is split into.
+    static constexpr float kMetersToMiles = 0.000621371f;
+    static constexpr float kRoadScale = 10.0f;
+    static constexpr float kBrakeTorque = 0.5f;
+    static constexpr int kDoublerPulseTag = 0x0D0B;
+    static float widthOf(const engine::Node* node);
+    static float heightOf(const engine::Node* node);
+
     // A spare waiting in its pool (off the road, not in play).
     static bool isParked(const std::vector<engine::Node*>& pool, const engine::Node* sprite);
     void scheduleFrames();

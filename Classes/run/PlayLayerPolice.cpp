@@ -1,0 +1,166 @@
+// The police car, damage to the truck and the end of a run.
+#include "run/PlayLayer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include <box2d/box2d.h>
+
+#include "run/BodySprite.h"
+#include "shell/GameState.h"
+#include "run/GroundRayCastCallback.h"
+#include "run/InfiniteParallaxLayer.h"
+#include "run/NewCargoRayCastCallback.h"
+#include "run/PauseLayer.h"
+#include "run/PlayLayerHud.h"
+#include "run/PrePlayBuyLayer.h"
+#include "run/RunScreens.h"
+#include "shell/StoredSettings.h"
+#include "run/Terrain.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Touch.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/ui/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "levelkit/LevelLoader.h"
+#include "levelkit/LevelSprite.h"
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kDamage = 0.5f;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Police, damage and the end of a run
+
+void PlayLayer::updateCopPosition(float dx) {
+    GameState* state = gameState_;
+    if (!state) return;
+    auto& audio = engine::AudioEngine::shared();
+    if ((state->gameOver || !started_) && sirenSoundId_ != 0) {
+        stopLoop(sirenSoundId_);
+        return;
+    }
+    if (!chaseOn_) {
+        if (dx > 0) state->copX += dx;
+        stopLoop(sirenSoundId_);
+        return;
+    }
+    const float truckX = truckBody_ ? truckBody_->getPositionX() : 0;
+    const float truckY = truckBody_ ? truckBody_->getPositionY() : 0;
+    if (state->copX > truckX) state->copX = truckX;
+    if (!started_) return;
+    // The light's three looks: near, just out of view, far (dark, scale kept).
+    auto sirenLook = [&](float scale, bool on) {
+        if (!sirenLight_) return;
+        if (on) sirenLight_->setScale(scale);
+        sirenLight_->setOpacity(on ? 255 : 0);
+        if (auto* light = levelkit::LevelSprite::fromNode(sirenLight_)) {
+            if (on)
+                light->playAnimation();
+            else
+                light->pauseAnimation();
+        }
+    };
+    if (state->copX > truckX - windowWidth() / 2) {
+        sirenLook(1.0f, true);
+        if (sirenSoundId_ == 0) sirenSoundId_ = audio.playEffect("siren.mp3", true);
+        const float x = state->copX + state->copSpeed;
+        const float ratio = pointsPerMeter();
+        GroundRayCastCallback callback;
+        world_->RayCast(&callback, b2Vec2(x / ratio, (truckY + windowHeight()) / ratio),
+                        b2Vec2(x / ratio, (truckY - windowHeight()) / ratio));
+        if (copSprite_) {
+            if (callback.fixture) {
+                const float a = copAngleForNormal(callback.normal.x, callback.normal.y);
+                copSprite_->setRotation(-a);
+                if (b2Body* body = bodyOf(copSprite_))
+                    body->SetTransform(body->GetPosition(), a * 3.14159265f / 180.0f);
+                setSpritePosition(copSprite_, Vec2(callback.point.x * ratio,
+                                                   callback.point.y * ratio + callback.normal.y * heightOf(copSprite_) / 2));
+            } else {
+                setSpritePosition(copSprite_, Vec2(x, truckY));
+            }
+            state->copX = copSprite_->getPositionX();
+        } else {
+            state->copX = x;
+        }
+    } else if (state->copX > truckX - windowWidth()) {
+        state->copX += state->copSpeed;
+        sirenLook(0.75f, true);
+        if (sirenSoundId_ == 0) sirenSoundId_ = audio.playEffect("siren.mp3", true);
+    } else {
+        state->copX += state->copSpeed;
+        sirenLook(0, false);
+        stopLoop(sirenSoundId_);
+    }
+}
+
+void PlayLayer::applyDamage() {
+    GameState* state = gameState_;
+    state->health = std::max(0.0f, state->health - kDamage);
+    auto& store = engine::SettingsStore::shared();
+    store.setFloatForKey(StoredSettings::kHealth, state->health);
+    store.flush();
+    updateHealth();
+    highlightDamage();
+}
+
+void PlayLayer::updateHealth() {
+    if (!gameState_) return;
+    setText(healthLabel_, formatHealth(gameState_->health));
+    setHealthBar(gameState_->health);
+}
+
+void PlayLayer::highlightDamage() {
+    if (!healthLabel_) return;
+    healthLabel_->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.4f), engine::ScaleTo::create(0.1f, 1.0f)}));
+}
+
+void PlayLayer::stopSounds() {
+    engine::AudioEngine::shared().stopAllEffects();
+    idleSoundId_ = revSoundId_ = sirenSoundId_ = 0;
+}
+
+void PlayLayer::showGameOver() {
+    GameState* state = gameState_;
+    if (!state) return;
+    stopSounds();
+    unscheduleFrames();
+    state->gameOver = true;
+    if (state->resultsShown) return;
+    engine::Analytics::shared().logEvent("Play");
+    auto& store = engine::SettingsStore::shared();
+    store.setIntegerForKey(StoredSettings::kCoins, store.getIntegerForKey(StoredSettings::kCoins, 0) + runCoinCounter_);
+    store.flush();
+    ++coinsBanked_;
+    state->resultsShown = true;
+    Node* holder = truckBody_ ? truckBody_ : this;
+    holder->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { showGameOverScreen(); })}));
+}
+
+void PlayLayer::showGameOverScreen() {
+    GameState* state = gameState_;
+    if (!state) return;
+    const engine::Rect rect(0, 0, 300, 200);
+    if (snapshot_) snapshot_->release();
+    snapshot_ = PlayLayerHud::snapshotScene(300, 200);
+    gameState_ = nullptr;  // the next screen owns the session from here
+    openResults(state, snapshot_, rect);
+}
