@@ -41,6 +41,12 @@ void CCPagingScrollView::gotoPage(int page) {
     if (listener) listener->pageSelected(page);
 }
 
+void CCPagingScrollView::showPage(int page) {
+    currentPage = page;
+    setContentOffset(offsetForPage(page));
+    updateNav();
+}
+
 void CCPagingScrollView::selectNext() { gotoPage(std::min(currentPage + 1, pageCount - 1)); }
 
 void CCPagingScrollView::selectPrev() { gotoPage(std::max(currentPage - 1, 0)); }

@@ -15,6 +15,9 @@ public:
     // Selects `page` (not clamped: callers pass pages in range), moves there in
     // 0.15 s and tells the listener at once, not when the move ends.
     void gotoPage(int page);
+    // Puts `page` at rest at once and selects it, with its arrows, without
+    // telling the listener: for a host that shows a page it chose itself.
+    void showPage(int page);
     void selectNext();
     void selectPrev();
     // The page whose resting place is nearest the container position `point`.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/CCPagingScrollView.h"
 #include "screens/HealthLayer.h"
 #include "shell/GameState.h"
 #include "screens/MapLayer.h"
@@ -183,6 +184,23 @@ TEST_F(MapTest, ALocationLeadsToThePrePlayScreenWithTheSession) {
     ASSERT_NE(prePlay, nullptr);
     ASSERT_NE(prePlay->getGameState(), nullptr);
     EXPECT_EQ(prePlay->getGameState()->location, 1);
+    // Every visit from the map is a fresh session, on truck 1, whatever was shown last.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        EXPECT_EQ(prePlay->getTruckScroll()->getCurrentPage(), 0);
+        EXPECT_EQ(prePlay->getGameState()->truckNumber, 1);
+        tapNamed(prePlay, "nextTruck");
+        settle(20);
+        EXPECT_EQ(prePlay->getGameState()->truckNumber, 7);
+        tapNamed(prePlay, "backBtn");
+        settle();
+        map = dynamic_cast<MapLayer*>(running());
+        ASSERT_NE(map, nullptr);
+        tap(map->getLocationButton(1));
+        settle();
+        prePlay = dynamic_cast<PrePlayLayer*>(running());
+        ASSERT_NE(prePlay, nullptr);
+    }
 }
 
 TEST_F(MapTest, TheFifthLocationWaitsForTheNewsletter) {
