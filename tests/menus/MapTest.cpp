@@ -244,6 +244,28 @@ TEST_F(MapTest, TheInstantRepairNeverChargesForNothing) {
     }
 }
 
+// The health button can be pressed while the map is still coming in; the
+// wrecked truck's overlay that the entry opens by itself is then the same one.
+TEST_F(MapTest, ATapDuringTheEntryLeavesOneRepairOverlay) {
+    for (const char* entry : {"Enter", "EnterFromPrePlay"}) {
+        SCOPED_TRACE(entry);
+        store().setFloatForKey("health", 0);
+        store().setIntegerForKey("damageTime", static_cast<int>(kNow + 600));
+        MapLayer* map = MapLayer::createLayer();
+        ASSERT_NE(map, nullptr);
+        map->setEnterTimeline(entry);
+        show(map);
+        stepFrames(5);
+        tap(map->getHealthButton());
+        EXPECT_EQ(repairOverlays(map), 1);
+        settle();
+        EXPECT_EQ(repairOverlays(map), 1);
+        tapNamed(repairOverlay(map), "closeBtn");
+        settle();
+        EXPECT_EQ(repairOverlays(map), 0);
+    }
+}
+
 TEST_F(MapTest, ALocationLeadsToThePrePlayScreenWithTheSession) {
     MapLayer* map = openMap();
     tap(map->getLocationButton(1));
