@@ -32,6 +32,8 @@ public:
     void updateNav();
 
     void onTouchEnded(engine::Touch* touch) override;
+    // Settles like a release.
+    void onTouchCancelled(engine::Touch* touch) override;
 
     // Set by the host screen once its file is read; none of them is owned.
     void setPageSlots(int slots) { pageSlots = slots; }
@@ -50,6 +52,8 @@ public:
 protected:
     CCPagingScrollView() = default;
     float viewHeight() const;
+    // A finger leaves: a drag settles on the nearest page.
+    void finishTouch(engine::Touch* touch);
 
     int pageSlots = 0;
     float pageSize = 0;
