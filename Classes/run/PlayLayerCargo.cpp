@@ -16,6 +16,7 @@
 #include "run/NewCargoRayCastCallback.h"
 #include "run/PauseLayer.h"
 #include "run/PlayLayerHud.h"
+#include "shell/NumberFormat.h"
 #include "run/PrePlayBuyLayer.h"
 #include "run/RunScreens.h"
 #include "shell/StoredSettings.h"
@@ -175,7 +176,7 @@ void PlayLayer::beginCollisionBetweenTruckAndLevelEnd(Node* truckPart, Node* fen
     state->cargoDelivered += n;
     setEffectTotalParticles(coinParticles_, n);
     restartEffect(coinParticles_);
-    setText(moneyLabel_, PlayLayerHud::withCommas(runCoinCounter_));
+    setText(moneyLabel_, numberWithCommas(runCoinCounter_));
     for (int i = 0; i < n; ++i) {
         if (i == 0) {
             playClang();
