@@ -79,6 +79,13 @@ std::string GameOverLayer::formatRecordDistance(float miles) {
     return out.str();
 }
 
+std::string GameOverLayer::newTruckNoticeLine(int truck, bool unlocked) {
+    const Truck descriptor(truck);
+    if (unlocked || descriptor.unlockPrice <= 0) return "Rank reached: ready to drive";
+    return "Rank reached: unlock it for " + std::to_string(descriptor.unlockPrice) +
+           (descriptor.unlockPrice == 1 ? " dollar" : " dollars");
+}
+
 int GameOverLayer::locationOpenedAtRank(int rank) {
     switch (rank) {
     case 5: return 2;
@@ -356,8 +363,10 @@ void GameOverLayer::playNextAnimation() {
     if (newTruck > 0) {
         // Above the location notice when both appear.
         if (NoticeLayer* truckNotice =
-                NoticeLayer::createNotice(kNewTruckFile, this, "select_truck" + std::to_string(newTruck)))
+                NoticeLayer::createNotice(kNewTruckFile, this, "select_truck" + std::to_string(newTruck))) {
+            truckNotice->setLine(newTruckNoticeLine(newTruck, StoredSettings::isTruckUnlocked(newTruck)));
             addChild(truckNotice, 101);
+        }
     }
 }
 

@@ -46,6 +46,9 @@ public:
     static std::string formatRecordDistance(float miles);
     // The location a rank opens (2 at 5, 3 at 12, 4 at 25), or 0.
     static int locationOpenedAtRank(int rank);
+    // The new-truck notice's line: what the player must still do to drive
+    // `truck` now that its rank is reached (nothing, when it is unlocked or free).
+    static std::string newTruckNoticeLine(int truck, bool unlocked);
 
     void setGameState(GameState* state, engine::Texture2D* texture, const engine::Rect& rect);
     void showAchievements();

@@ -1,7 +1,9 @@
 #include "screens/NoticeLayer.h"
 
 #include "screens/NoticeLayerLoader.h"
+#include "shell/LabelFit.h"
 #include "shell/OverlayLayerLoader.h"
+#include "engine/ui/LabelBMFont.h"
 #include "engine/ui/Sprite.h"
 
 NoticeLayer* NoticeLayer::createNotice(const std::string& file, engine::Ref* owner, const std::string& frame) {
@@ -27,6 +29,23 @@ NoticeLayer* NoticeLayer::createNotice(const std::string& file, engine::Ref* own
 engine::Node* NoticeLayer::getPicture() const {
     engine::Node* panel = getChildByTag(1);
     return panel ? panel->getChildByTag(1) : nullptr;
+}
+
+engine::Node* NoticeLayer::getLine() const {
+    engine::Node* panel = getChildByTag(1);
+    return panel ? panel->getChildByTag(2) : nullptr;
+}
+
+void NoticeLayer::setLine(const std::string& text) {
+    auto* line = dynamic_cast<engine::LabelBMFont*>(getLine());
+    if (!line) {
+        engine::log("NoticeLayer: no line to show \"%s\"", text.c_str());
+        return;
+    }
+    const float scale = line->getScaleX();
+    line->setString(text);
+    const engine::Node* panel = getChildByTag(1);
+    LabelFit::fitWidth(line, scale, panel ? panel->getContentSize().width - 24 : 0);
 }
 
 void NoticeLayer::clickedClose(engine::Ref*) {

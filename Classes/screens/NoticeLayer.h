@@ -17,6 +17,11 @@ public:
     // The picture the notice shows, or null when the file has none.
     engine::Node* getPicture() const;
 
+    // The notice's line of text (the child with tag 2 of the panel), or null.
+    engine::Node* getLine() const;
+    // Shows `text` on the line, scaled down when it would run past the panel.
+    void setLine(const std::string& text);
+
     void clickedClose(engine::Ref* sender);
 
     engine::MenuHandler bindMenuSelector(engine::Ref* target, const std::string& name) override;

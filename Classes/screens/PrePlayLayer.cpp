@@ -4,6 +4,8 @@
 #include "screens/CCPagingScrollView.h"
 #include "screens/CCPagingScrollViewLoader.h"
 #include "progress/DBUtil.h"
+#include "screens/GameOverLayer.h"
+#include "progress/Record.h"
 #include "shell/GameState.h"
 #include "shell/LabelFit.h"
 #include "screens/MapLayer.h"
@@ -160,6 +162,7 @@ void PrePlayLayer::selectTruck(int truck) {
             for (engine::Layer* section : truckUpgradeLayer->sections()) pop(section);
     }
     if (gameState) gameState->setTruck("truck" + std::to_string(truck));
+    loadBest(truck);
     if (rankReached && unlocked) {
         loadAchievements(truck);
         if (playBtn) playBtn->setVisible(true);
@@ -167,6 +170,16 @@ void PrePlayLayer::selectTruck(int truck) {
         if (achievementsLayer) achievementsLayer->setVisible(false);
         if (playBtn) playBtn->setVisible(false);
     }
+}
+
+void PrePlayLayer::loadBest(int truck) {
+    DBUtil* db = DBUtil::sharedInstance();
+    Record* record = db && gameState ? db->getRecord(gameState->location, truck) : nullptr;
+    const bool shown = record != nullptr;
+    if (bestLabel) bestLabel->setString(shown ? GameOverLayer::formatRecordDistance(record->distance) : "");
+    if (bestLabel) bestLabel->setVisible(shown);
+    if (numbersLayer) numbersLayer->setVisible(shown);
+    delete record;
 }
 
 void PrePlayLayer::loadAchievements(int truck) {

@@ -39,6 +39,9 @@ public:
     void setGameState(GameState* state);
     void selectTruck(int truck);
     void loadAchievements(int truck);
+    // The trophy under the truck column: the best distance of `truck` at the
+    // session's location as the results screen writes it, hidden without one.
+    void loadBest(int truck);
     void pageSelected(int page) override;
     void reloadScrollPage();
     void updateMoneyLabels();
@@ -61,6 +64,8 @@ public:
     UserInfoLayer* getUserInfoLayer() const { return userInfoLayer; }
     engine::Layer* getAchievementsLayer() const { return achievementsLayer; }
     engine::MenuItemImage* getPlayButton() const { return playBtn; }
+    engine::LabelBMFont* getBestLabel() const { return bestLabel; }
+    engine::Sprite* getTrophy() const { return numbersLayer; }
     engine::Sprite* getStar(int i) const { return i >= 1 && i <= 3 ? star[i - 1] : nullptr; }
     engine::LabelBMFont* getMissionLabel(int i) const { return i >= 1 && i <= 3 ? achLabel[i - 1] : nullptr; }
     engine::LabelBMFont* getMissionsLine() const { return numachLabel; }

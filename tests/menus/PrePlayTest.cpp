@@ -3,6 +3,7 @@
 
 #include "progress/Achievement.h"
 #include "screens/CCPagingScrollView.h"
+#include "progress/DBUtil.h"
 #include "shell/GameState.h"
 #include "HostInput.h"
 #include "screens/MapLayer.h"
@@ -81,6 +82,26 @@ TEST_F(PrePlayTest, TheFirstTruckIsPlayableOnAFreshInstall) {
     EXPECT_TRUE(screen->getPlayButton()->isVisible());
     EXPECT_TRUE(screen->getAchievementsLayer()->isVisible());
     EXPECT_EQ(shownSection(screen->getTruckUpgradeLayer()), screen->getTruckUpgradeLayer()->getUpgradeLayer());
+}
+
+TEST_F(PrePlayTest, TheTrophyShowsTheSelectedTrucksBestHereOrHides) {
+    // Truck 1's best at location 1 and truck 8's at another location only.
+    ASSERT_TRUE(DBUtil::sharedInstance()->updateRecord(1, 1, 300.0f, 7.84f));
+    ASSERT_TRUE(DBUtil::sharedInstance()->updateRecord(2, 8, 300.0f, 12.34f));
+    store().setIntegerForKey("xplevel", 3);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getBestLabel(), nullptr);
+    ASSERT_NE(screen->getTrophy(), nullptr);
+    EXPECT_TRUE(screen->getTrophy()->isVisible());
+    EXPECT_TRUE(screen->getBestLabel()->isVisible());
+    EXPECT_EQ(text(screen->getBestLabel()), "7.8");
+    pageTo(screen, 2); // truck 8: no record at this location
+    EXPECT_FALSE(screen->getTrophy()->isVisible());
+    EXPECT_FALSE(screen->getBestLabel()->isVisible());
+    screen->selectTruck(1);
+    EXPECT_TRUE(screen->getTrophy()->isVisible());
+    EXPECT_EQ(text(screen->getBestLabel()), "7.8");
 }
 
 TEST_F(PrePlayTest, MissionsAreShownAndToppedUpToThree) {

@@ -175,6 +175,21 @@ TEST(RecordLabel, ThreeSignificantDigitsAboveTenTwoOtherwise) {
     for (const auto& [miles, shown] : table) EXPECT_EQ(GameOverLayer::formatRecordDistance(miles), shown) << miles;
 }
 
+TEST(NewTruckNotice, SaysWhatIsStillOwed) {
+    const struct {
+        int truck;
+        bool unlocked;
+        const char* line;
+    } cases[] = {
+        {5, false, "Rank reached: unlock it for 15 dollars"},
+        {10, false, "Rank reached: unlock it for 30 dollars"},
+        {5, true, "Rank reached: ready to drive"},
+        {1, false, "Rank reached: ready to drive"}, // costs nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameOverLayer::newTruckNoticeLine(c.truck, c.unlocked), c.line) << c.truck << " " << c.unlocked;
+}
+
 // Old 120 + 40 coins x 0.75 + 25 for a completed mission that brings a new one in.
 TEST_F(ResultsTest, ACompletedMissionWithAReplacementPaysADollarAndTheBonusAndRaisesTheRank) {
     store().setIntegerForKey("xp", 120);
@@ -342,6 +357,11 @@ TEST_F(ResultsTest, RanksAnnounceOnlyWhatTheFinalRankOpens) {
             ASSERT_NE(picture, nullptr);
             EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName(
                                                      "loc" + std::to_string(c.newLocation) + "_on"));
+        }
+        if (c.newTruck > 0) {
+            ASSERT_FALSE(shown.empty());
+            // Truck 3 still costs its 10 dollars: the notice says so, not that it is ready.
+            EXPECT_EQ(text(dynamic_cast<engine::LabelBMFont*>(shown.back()->getLine())), "Rank reached: unlock it for 10 dollars");
         }
         if (c.oldXp == 100) {
             EXPECT_FLOAT_EQ(screen->getBarEnd(), 1.0f);

@@ -104,7 +104,8 @@ def notice_scene(file_name, title, picture, scale, line):
         label(None, title, 150, 198, scale=0.7),
         sprite(picture, 150, 104, name="noticePicture", tag=1, scale=scale,
                timelines={"Show": {"scale": keys((0, scale), (1.5, scale * 1.08), (3.0, scale), easing="inOut")}}),
-        label(None, line, 150, 36, scale=0.5),
+        # Tag 2: the line, which the results screen may replace with what is still to do.
+        label(None, line, 150, 36, scale=0.5, tag=2),
         menu([button("btn_close", "clickedClose", 284, 184, name="closeBtn")]),
     ], ptype="percent", anchor=[0.5, 0.5], tag=1,
         timelines={"Enter": pop_in(0.4), "Exit": pop_out(0.3)})
@@ -120,7 +121,7 @@ def notice_scene(file_name, title, picture, scale, line):
 def main():
     game_over_scene()
     notice_scene("NewLocation.ccbi", "NEW LOCATION!", "loc1_on", 1.3, "Open now on the map")
-    notice_scene("NewTruck.ccbi", "NEW TRUCK!", "select_truck1", 1.0, "Ready now in the garage")
+    notice_scene("NewTruck.ccbi", "NEW TRUCK!", "select_truck1", 1.0, "Rank reached: ready to drive")
     return 0
 
 
