@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kEditFont = "fonts/arial.ttf";
 constexpr float kEditFontSize = 18;
+constexpr const char* kNameHint = "Your name";
+// The hint's grey keeps 4.5:1 against the field's white.
+constexpr engine::Color3B kHintColor{100, 100, 100};
 // The edit-box background's corners stay unstretched.
 const engine::Rect kEditCapInsets(10, 10, 20, 20);
 
@@ -110,12 +113,13 @@ void LeaderboardLayer::userInfoLoaded() {
     box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     box->setFont(kEditFont, kEditFontSize);
     box->setPlaceholderFont(kEditFont, kEditFontSize);
+    box->setPlaceholderFontColor(kHintColor);
+    box->setPlaceHolder(kNameHint);
     box->setMaxLength(kNameMaxLength);
     box->setFontColor(engine::Color3B{0, 0, 0});
     box->setInputMode(engine::EditBox::InputMode::SingleLine);
     box->setReturnType(engine::EditBox::ReturnType::Done);
     box->setDelegate(this);
-    box->setPlaceHolder(facebook->getUsername());
     box->setText(facebook->getUsername());
     engine::setRetained(nameBox, box);
     usernameNode->addChild(box);

@@ -16,6 +16,9 @@
 namespace {
 constexpr const char* kEditFont = "fonts/arial.ttf";
 constexpr float kEditFontSize = 18;
+constexpr const char* kEmailHint = "Your e-mail address";
+// The hint's grey keeps 4.5:1 against the field's white.
+constexpr engine::Color3B kHintColor{100, 100, 100};
 const engine::Rect kEditCapInsets(10, 10, 20, 20);
 } // namespace
 
@@ -53,6 +56,8 @@ void NewsletterLayer::onEnter() {
         box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         box->setFont(kEditFont, kEditFontSize);
         box->setPlaceholderFont(kEditFont, kEditFontSize);
+        box->setPlaceholderFontColor(kHintColor);
+        box->setPlaceHolder(kEmailHint);
         box->setMaxLength(kEmailMaxLength);
         box->setFontColor(engine::Color3B{0, 0, 0});
         box->setInputMode(engine::EditBox::InputMode::SingleLine);

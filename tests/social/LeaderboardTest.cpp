@@ -157,7 +157,8 @@ TEST_F(LeaderboardTest, SigningUpWithTheFacebookName) {
     engine::EditBox* box = page->getNameBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getText(), "Dusty Rhodes");
-    EXPECT_EQ(box->getPlaceHolder(), "Dusty Rhodes");
+    // The hint says what goes in the field once the offered name is cleared.
+    EXPECT_EQ(box->getPlaceHolder(), "Your name");
     EXPECT_EQ(box->getMaxLength(), 25);
     EXPECT_EQ(box->getFontColor(), (engine::Color3B{0, 0, 0}));
     EXPECT_EQ(box->getReturnType(), engine::EditBox::ReturnType::Done);

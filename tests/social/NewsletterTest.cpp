@@ -7,7 +7,9 @@
 #include "screens/NewsletterLayer.h"
 #include "screens/PrePlayLayer.h"
 #include "SocialTest.h"
+#include "engine/core/Log.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/LabelTTF.h"
 
 namespace {
 
@@ -43,6 +45,31 @@ TEST_F(NewsletterTest, TheMapOpensThePageWithAnEmptyAddressBox) {
     EXPECT_EQ(box->getFontColor(), (engine::Color3B{0, 0, 0}));
     EXPECT_EQ(box->getDelegate(), static_cast<engine::EditBoxDelegate*>(page));
     EXPECT_EQ(Newsletter::sharedInstance()->getListener(), static_cast<NewsletterListener*>(page));
+}
+
+// The address field says what it wants while empty and draws in the shipped
+// font from the first frame: no font is looked for and missed.
+TEST_F(NewsletterTest, TheAddressFieldHasItsHintAndTheShippedFont) {
+    std::vector<std::string> missed;
+    const int sink = engine::addLogSink([&](const std::string& line) {
+        if (line.find("not found") != std::string::npos) missed.push_back(line);
+    });
+    NewsletterLayer* page = openFromMap();
+    engine::removeLogSink(sink);
+    ASSERT_NE(page, nullptr);
+    engine::EditBox* box = page->getEmailBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(missed, std::vector<std::string>{});
+    EXPECT_EQ(box->getPlaceHolder(), "Your e-mail address");
+    EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
+    EXPECT_EQ(box->getPlaceholderLabel()->getString(), "Your e-mail address");
+    for (engine::LabelTTF* label : {box->getTextLabel(), box->getPlaceholderLabel()}) {
+        EXPECT_EQ(label->getFontName(), "fonts/arial.ttf");
+        EXPECT_TRUE(label->getResolvedFontPath().ends_with("fonts/arial.ttf")) << label->getResolvedFontPath();
+    }
+    tap(box);
+    ASSERT_TRUE(box->isFocused());
+    EXPECT_TRUE(box->getCaret()->isVisible());
 }
 
 TEST_F(NewsletterTest, OnlyAnEmptyAddressIsRefusedHere) {

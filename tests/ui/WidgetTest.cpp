@@ -234,6 +234,47 @@ TEST_F(WidgetTest, FocusedEditBoxTakesTypedTextUpToItsLimit) {
     box->setDelegate(nullptr);
 }
 
+// While it has the focus the field shows a caret after its last character that
+// blinks; the hint and the text sit inside the margin.
+TEST_F(WidgetTest, FocusedEditBoxShowsABlinkingCaretAtTheInsertionPoint) {
+    Scene* scene = runScene();
+    EditBox* box = EditBox::create(Size(200, 30), Scale9Sprite::create("white.png"));
+    box->setPosition(240, 160);
+    box->setPlaceHolder("Your name");
+    scene->addChild(box);
+    Node* caret = box->getCaret();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_FALSE(caret->isVisible());
+    EXPECT_TRUE(box->getPlaceholderLabel()->isVisible());
+    EXPECT_EQ(box->getPlaceholderLabel()->getString(), "Your name");
+    EXPECT_GE(box->getPlaceholderLabel()->getPositionX(), 8.0f);
+    EXPECT_GE(box->getTextLabel()->getPositionX(), 8.0f);
+
+    box->attachWithIME();
+    EXPECT_TRUE(caret->isVisible());
+    EXPECT_FLOAT_EQ(caret->getPositionX(), box->getTextLabel()->getPositionX());  // empty: at the margin
+    EditBox::insertText("abc");
+    const float end = box->getTextLabel()->getPositionX() + box->getTextLabel()->getContentSize().width;
+    EXPECT_GT(box->getTextLabel()->getContentSize().width, 0.0f);
+    EXPECT_NEAR(caret->getPositionX(), end, 0.5f);
+    EditBox::deleteBackward();
+    EXPECT_LT(caret->getPositionX(), end);
+
+    // On, off and on again at the blink's pace.
+    std::vector<bool> seen;
+    for (int half = 0; half < 4; ++half) {
+        stepFrames(30);
+        seen.push_back(caret->isVisible());
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_NE(seen[2], seen[3]);
+
+    box->detachWithIME();
+    stepFrames(60);
+    EXPECT_FALSE(caret->isVisible());
+}
+
 // Particles.
 
 TEST_F(WidgetTest, ParticlesEmitAtTheirRateAndRepeatWithTheSameSeed) {

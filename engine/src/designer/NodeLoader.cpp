@@ -109,7 +109,7 @@ void LabelTTFLoader::applyProperties(Node* node, const PropertySet& p, DesignerR
     Vec2 anchor = label->getAnchorPoint();
     Color3B color = label->getColor();
     // Built in one go so the text is rasterised once.
-    LabelTTF* made = LabelTTF::create(p.getString("text"), p.getString("font", "Arial"), p.getFloat("fontSize", 12),
+    LabelTTF* made = LabelTTF::create(p.getString("text"), p.getString("font", LabelTTF::kDefaultFont), p.getFloat("fontSize", 12),
                                       p.getSize("dimensions"), hAlign(p.getString("hAlign"), TextHAlignment::Center),
                                       vAlign(p.getString("vAlign"), TextVAlignment::Top));
     label->setFontName(made->getFontName());
@@ -204,8 +204,8 @@ void EditBoxLoader::applyProperties(Node* node, const PropertySet& p, DesignerRe
         else log("DesignerReader: %s: edit box background not found", reader.getCurrentFile().c_str());
         box->setContentSize(box->getContentSize());
     }
-    box->setFont(p.getString("font", "Arial"), p.getFloat("fontSize", 14));
-    box->setPlaceholderFont(p.getString("placeholderFont", p.getString("font", "Arial")),
+    box->setFont(p.getString("font", LabelTTF::kDefaultFont), p.getFloat("fontSize", 14));
+    box->setPlaceholderFont(p.getString("placeholderFont", p.getString("font", LabelTTF::kDefaultFont)),
                             p.getFloat("placeholderFontSize", p.getFloat("fontSize", 14)));
     box->setFontColor(p.getColor3("fontColor", Color3B{255, 255, 255}));
     box->setPlaceholderFontColor(p.getColor3("placeholderColor", Color3B{160, 160, 160}));

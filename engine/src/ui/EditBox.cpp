@@ -1,8 +1,11 @@
 #include "engine/ui/EditBox.h"
 
+#include <algorithm>
+
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Utf8.h"
@@ -13,7 +16,7 @@ EditBox* EditBox::focused_ = nullptr;
 
 namespace {
 TouchDispatcher& dispatcher() { return Director::shared().getTouchDispatcher(); }
-constexpr float kTextInset = 4;
+constexpr const char* kCaretBlinkKey = "caretBlink";
 } // namespace
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
@@ -24,7 +27,9 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
     return box;
 }
 
-EditBox::EditBox() : touchPriority_(TouchDispatcher::kMenuPriority) {
+EditBox::EditBox()
+    : fontName_(LabelTTF::kDefaultFont), placeholderFontName_(LabelTTF::kDefaultFont),
+      touchPriority_(TouchDispatcher::kMenuPriority) {
     anchorPoint_ = Vec2(0.5f, 0.5f);
     label_ = LabelTTF::create("", fontName_, fontSize_);
     placeholderLabel_ = LabelTTF::create("", placeholderFontName_, placeholderFontSize_);
@@ -32,8 +37,13 @@ EditBox::EditBox() : touchPriority_(TouchDispatcher::kMenuPriority) {
         label->setAnchorPoint(Vec2(0, 0.5f));
         addChild(label, 1);
     }
+    caret_ = LayerColor::create(Color4B{fontColor_.r, fontColor_.g, fontColor_.b, 255}, 2, fontSize_);
+    caret_->setVisible(false);
+    addChild(caret_, 2);
     refreshLabels();
 }
+
+Node* EditBox::getCaret() const { return caret_; }
 
 EditBox::~EditBox() {
     if (focused_ == this) focused_ = nullptr;
@@ -57,7 +67,32 @@ void EditBox::setContentSize(const Size& size) {
     if (label_) {
         label_->setPosition(kTextInset, size.height / 2);
         placeholderLabel_->setPosition(kTextInset, size.height / 2);
+        placeCaret();
     }
+}
+
+void EditBox::placeCaret() {
+    if (!caret_) return;
+    // After the last character (typing and deleting both happen at the end), or
+    // at the margin before the hint of an empty field.
+    const float x = kTextInset + (text_.empty() ? 0 : label_->getContentSize().width * label_->getScaleX());
+    const float height = fontSize_ * 1.15f;
+    caret_->setContentSize(Size(2, height));
+    caret_->setPosition(std::min(x, std::max(kTextInset, contentSize_.width - kTextInset)), (contentSize_.height - height) / 2);
+}
+
+void EditBox::startCaret() {
+    if (!caret_) return;
+    placeCaret();
+    caret_->setVisible(true);
+    unschedule(kCaretBlinkKey);
+    schedule([this](float) { caret_->setVisible(!caret_->isVisible()); }, kCaretBlinkKey, kCaretBlink);
+}
+
+void EditBox::stopCaret() {
+    if (!caret_) return;
+    unschedule(kCaretBlinkKey);
+    caret_->setVisible(false);
 }
 
 void EditBox::setText(const std::string& text) {
@@ -84,6 +119,7 @@ void EditBox::setFont(const std::string& fontName, float fontSize) {
     fontSize_ = fontSize;
     label_->setFontName(fontName);
     label_->setFontSize(fontSize);
+    placeCaret();
 }
 
 void EditBox::setPlaceholderFont(const std::string& fontName, float fontSize) {
@@ -96,6 +132,7 @@ void EditBox::setPlaceholderFont(const std::string& fontName, float fontSize) {
 void EditBox::setFontColor(const Color3B& color) {
     fontColor_ = color;
     label_->setColor(color);
+    caret_->setColor(color);
 }
 
 void EditBox::setPlaceholderFontColor(const Color3B& color) {
@@ -115,6 +152,7 @@ void EditBox::refreshLabels() {
     placeholderLabel_->setColor(placeholderColor_);
     label_->setVisible(!text_.empty());
     placeholderLabel_->setVisible(text_.empty());
+    placeCaret();
 }
 
 void EditBox::setTouchPriority(int priority) {
@@ -126,12 +164,14 @@ void EditBox::attachWithIME() {
     if (focused_ == this) return;
     if (focused_) focused_->detachWithIME();
     focused_ = this;
+    startCaret();
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
 void EditBox::detachWithIME() {
     if (focused_ != this) return;
     focused_ = nullptr;
+    stopCaret();
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 

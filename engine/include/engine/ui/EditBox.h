@@ -8,6 +8,7 @@ namespace engine {
 
 class EditBox;
 class LabelTTF;
+class LayerColor;
 class Scale9Sprite;
 
 class EditBoxDelegate {
@@ -20,8 +21,9 @@ public:
 };
 
 // A single-line text field: a nine-slice background, the text (or the
-// placeholder while empty) in a system font, an optional maximum length in
-// characters. Touching it gives it the keyboard focus; the host feeds typed
+// placeholder, a hint, while empty) in the shipped font inside an inner margin,
+// a blinking caret after the last character while the field has the focus, an
+// optional maximum length in characters. Touching it gives it the keyboard focus; the host feeds typed
 // text to the focused box through the static insertText / deleteBackward /
 // returnKey entry points.
 class EditBox : public Node, public TargetedTouchDelegate {
@@ -56,6 +58,15 @@ public:
     void setTouchPriority(int priority);
     int getTouchPriority() const { return touchPriority_; }
     LabelTTF* getTextLabel() const { return label_; }
+    LabelTTF* getPlaceholderLabel() const { return placeholderLabel_; }
+    const std::string& getFontName() const { return fontName_; }
+    const std::string& getPlaceholderFontName() const { return placeholderFontName_; }
+    // The caret: shown (blinking) only while focused, at the insertion point.
+    Node* getCaret() const;
+    // Left and right margin between the frame and the text, in points.
+    static constexpr float kTextInset = 10;
+    // Seconds the caret stays on, then off.
+    static constexpr float kCaretBlink = 0.5f;
 
     // Keyboard focus.
     void attachWithIME();
@@ -75,14 +86,17 @@ public:
 protected:
     EditBox();
     void refreshLabels();
+    void placeCaret();
+    void startCaret();
+    void stopCaret();
     TargetedTouchDelegate* delegateKey() { return this; }
 
     static EditBox* focused_;
     std::string text_;
     std::string placeholder_;
-    std::string fontName_ = "Arial";
+    std::string fontName_;
     float fontSize_ = 14;
-    std::string placeholderFontName_ = "Arial";
+    std::string placeholderFontName_;
     float placeholderFontSize_ = 14;
     Color3B fontColor_{255, 255, 255};
     Color3B placeholderColor_{160, 160, 160};
@@ -93,6 +107,7 @@ protected:
     Scale9Sprite* background_ = nullptr;
     LabelTTF* label_ = nullptr;
     LabelTTF* placeholderLabel_ = nullptr;
+    LayerColor* caret_ = nullptr;
     int touchPriority_;
 };
 

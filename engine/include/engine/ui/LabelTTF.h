@@ -13,6 +13,10 @@ namespace engine {
 // the width and is aligned inside the box. Size is in points. Anchor is the centre.
 class LabelTTF : public Sprite {
 public:
+    // The font of a label or field that names none: the one an app ships at
+    // this asset path.
+    static constexpr const char* kDefaultFont = "fonts/arial.ttf";
+
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions = Size(),
                             TextHAlignment hAlignment = TextHAlignment::Center,
@@ -40,7 +44,7 @@ protected:
     void render();
 
     std::string text_;
-    std::string fontName_ = "Arial";
+    std::string fontName_ = kDefaultFont;
     std::string fontPath_;
     float fontSize_ = 12;
     Size dimensions_;
