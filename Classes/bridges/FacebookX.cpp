@@ -25,15 +25,16 @@ FacebookX::~FacebookX() {
     if (instance == this) instance = nullptr;
 }
 
-void FacebookX::openShare() {
+bool FacebookX::openShare() {
     std::unique_ptr<HostCall> call = HostChannel::current().resolve(HostMethods::kFacebookBridge);
     if (!call) {
         engine::log("cannot call openShare");
-        return;
+        return false;
     }
     engine::log("calling openShare");
     call->invoke({HostArg::text("openShare"), HostArg::text(HostMethods::kUnusedArgument),
                   HostArg::text(HostMethods::kUnusedArgument)});
+    return true;
 }
 
 void FacebookX::loadUserInfo() {

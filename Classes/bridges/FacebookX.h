@@ -14,7 +14,8 @@ public:
     virtual ~FacebookX();
 
     // Answers come later through fbShareSuccess / fbShareError.
-    void openShare();
+    // False (logged) when the host has no share to open.
+    bool openShare();
     // The answer comes later through fbUserInfoSuccess.
     void loadUserInfo();
 

@@ -1,6 +1,7 @@
 #include "run/PrePlayBuyLayer.h"
 
 #include "shell/GlobalActions.h"
+#include "shell/NumberFormat.h"
 #include "shell/OverlayLayerLoader.h"
 #include "run/PlayLayer.h"
 #include "run/PrePlayBuyLayerLoader.h"
@@ -34,7 +35,8 @@ PrePlayBuyLayer* PrePlayBuyLayer::createLayer(engine::Node* owner) {
 }
 
 PrePlayBuyLayer::~PrePlayBuyLayer() {
-    for (engine::LabelBMFont** slot : {&wrenchLabel, &doublerLabel, &nitrousLabel, &wrenchPrice, &doublerPrice, &nitrousPrice})
+    for (engine::LabelBMFont** slot : {&wrenchLabel, &doublerLabel, &nitrousLabel, &wrenchPrice, &doublerPrice, &nitrousPrice,
+                                        &coinsBalance, &dollarsBalance})
         engine::setRetained(*slot, static_cast<engine::LabelBMFont*>(nullptr));
     for (engine::Sprite** slot : {&wrenchCoins, &doublerCoins, &nitrousCoins})
         engine::setRetained(*slot, static_cast<engine::Sprite*>(nullptr));
@@ -58,6 +60,8 @@ bool PrePlayBuyLayer::bindMember(engine::Ref* target, const std::string& name, e
     RIDGEHAUL_BIND_MEMBER("wrenchCoins", engine::Sprite, wrenchCoins);
     RIDGEHAUL_BIND_MEMBER("doublerCoins", engine::Sprite, doublerCoins);
     RIDGEHAUL_BIND_MEMBER("nitrousCoins", engine::Sprite, nitrousCoins);
+    RIDGEHAUL_BIND_MEMBER("coinsBalance", engine::LabelBMFont, coinsBalance);
+    RIDGEHAUL_BIND_MEMBER("dollarsBalance", engine::LabelBMFont, dollarsBalance);
     return false;
 }
 
@@ -65,7 +69,8 @@ engine::Node* PrePlayBuyLayer::getMember(const std::string& name) const {
     const std::pair<const char*, engine::Node*> slots[] = {
         {"wrenchLabel", wrenchLabel}, {"doublerLabel", doublerLabel}, {"nitrousLabel", nitrousLabel},
         {"wrenchPrice", wrenchPrice}, {"doublerPrice", doublerPrice}, {"nitrousPrice", nitrousPrice},
-        {"wrenchCoins", wrenchCoins}, {"doublerCoins", doublerCoins}, {"nitrousCoins", nitrousCoins}};
+        {"wrenchCoins", wrenchCoins}, {"doublerCoins", doublerCoins}, {"nitrousCoins", nitrousCoins},
+        {"coinsBalance", coinsBalance}, {"dollarsBalance", dollarsBalance}};
     for (const auto& [slotName, node] : slots)
         if (name == slotName) return node;
     return nullptr;
@@ -74,7 +79,14 @@ engine::Node* PrePlayBuyLayer::getMember(const std::string& name) const {
 void PrePlayBuyLayer::onEnter() {
     ScreenLayer::onEnter();
     showCounts();
+    showBalances();
     updateButtons();
+}
+
+void PrePlayBuyLayer::showBalances() {
+    if (coinsBalance) coinsBalance->setString(NumberFormat::numberWithCommas(store().getIntegerForKey(StoredSettings::kCoins, 0)));
+    if (dollarsBalance)
+        dollarsBalance->setString(NumberFormat::numberWithCommas(store().getIntegerForKey(StoredSettings::kDollars, 0)));
 }
 
 void PrePlayBuyLayer::showCounts() {
@@ -94,7 +106,7 @@ void PrePlayBuyLayer::updateButtons() {
 }
 
 void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char* balanceKey, int price,
-                          engine::Node* countLabel) {
+                          engine::Node* countLabel, engine::Node* priceLabel) {
     const int balance = store().getIntegerForKey(balanceKey, 0);
     if (balance > price - 1) {
         const int count = store().getIntegerForKey(countKey, 0) + 1;
@@ -104,20 +116,23 @@ void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char*
         showNumber(countLabel, count);
         GlobalActions::animateClick(dynamic_cast<engine::Node*>(sender));
         GlobalActions::playClang();
+        showBalances();
+    } else {
+        GlobalActions::refuse(priceLabel);
     }
     updateButtons();
 }
 
 void PrePlayBuyLayer::clickedBuyWrench(engine::Ref* sender) {
-    buy(sender, StoredSettings::kWrenchs, StoredSettings::kDollars, kWrenchPrice, wrenchLabel);
+    buy(sender, StoredSettings::kWrenchs, StoredSettings::kDollars, kWrenchPrice, wrenchLabel, wrenchPrice);
 }
 
 void PrePlayBuyLayer::clickedBuyDoubler(engine::Ref* sender) {
-    buy(sender, StoredSettings::kDoubler, StoredSettings::kCoins, kDoublerPrice, doublerLabel);
+    buy(sender, StoredSettings::kDoubler, StoredSettings::kCoins, kDoublerPrice, doublerLabel, doublerPrice);
 }
 
 void PrePlayBuyLayer::clickedBuyNitrous(engine::Ref* sender) {
-    buy(sender, StoredSettings::kNitrous, StoredSettings::kCoins, kNitrousPrice, nitrousLabel);
+    buy(sender, StoredSettings::kNitrous, StoredSettings::kCoins, kNitrousPrice, nitrousLabel, nitrousPrice);
 }
 
 void PrePlayBuyLayer::clickedPlay() {

@@ -42,8 +42,11 @@ protected:
 private:
     // One purchase: the count key gains one and the balance pays the price, or
     // nothing happens when the balance does not cover it.
-    void buy(engine::Ref* sender, const char* countKey, const char* balanceKey, int price, engine::Node* countLabel);
+    void buy(engine::Ref* sender, const char* countKey, const char* balanceKey, int price, engine::Node* countLabel,
+             engine::Node* priceLabel);
     void showCounts();
+    // The player's coins and dollars, so a price can be read against them.
+    void showBalances();
 
     engine::LabelBMFont* wrenchLabel = nullptr;
     engine::LabelBMFont* doublerLabel = nullptr;
@@ -54,4 +57,6 @@ private:
     engine::Sprite* wrenchCoins = nullptr;
     engine::Sprite* doublerCoins = nullptr;
     engine::Sprite* nitrousCoins = nullptr;
+    engine::LabelBMFont* coinsBalance = nullptr;
+    engine::LabelBMFont* dollarsBalance = nullptr;
 };

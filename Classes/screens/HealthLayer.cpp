@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "screens/HealthLayerLoader.h"
+#include "shell/GlobalActions.h"
 #include "screens/MapLayer.h"
 #include "bridges/NotificationX.h"
 #include "shell/OverlayLayerLoader.h"
@@ -104,6 +105,9 @@ void HealthLayer::clickedBuy(engine::Ref*) {
         if (auto* map = dynamic_cast<MapLayer*>(getParent()); map && map->getUserInfoLayer())
             map->getUserInfoLayer()->updateStats();
         NotificationX::unscheduleNotifications();
+    } else if (repairNeeded()) {
+        // Too few dollars: the overlay still closes, but says why nothing was mended.
+        GlobalActions::refuse(buyLayer);
     }
     runExit();
 }

@@ -7,6 +7,13 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/ui/LabelTTF.h"
 
+namespace {
+constexpr const char* kDotsKey = "sharingDots";
+constexpr float kDotsInterval = 0.3f;
+// The waiting line is news, not an error: the panel's ink.
+constexpr engine::Color3B kWorkingColor{64, 40, 22};
+} // namespace
+
 MonsterShareFBLayer* MonsterShareFBLayer::createLayer(engine::Ref* owner) {
     return createFromFile<MonsterShareFBLayer>(
         kFile, owner,
@@ -29,7 +36,10 @@ bool MonsterShareFBLayer::bindMember(engine::Ref* target, const std::string& nam
 void MonsterShareFBLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::Analytics::shared().logEvent("Page_MonsterShareFB");
     engine::Analytics::shared().logPageView();
-    if (messageLabel) messageLabel->setVisible(false);
+    if (messageLabel) {
+        errorColor = messageLabel->getColor();
+        messageLabel->setVisible(false);
+    }
 }
 
 void MonsterShareFBLayer::onEnter() {
@@ -43,9 +53,32 @@ void MonsterShareFBLayer::onExit() {
     ScreenLayer::onExit();
 }
 
-void MonsterShareFBLayer::clickedShareFB(engine::Ref*) { FacebookX::sharedInstance()->openShare(); }
+void MonsterShareFBLayer::clickedShareFB(engine::Ref*) {
+    if (!FacebookX::sharedInstance()->openShare()) return;
+    // The host's dialog may take a while: say so until its answer comes.
+    sharing = true;
+    dots = 0;
+    if (messageLabel) {
+        messageLabel->setColor(kWorkingColor);
+        messageLabel->setString(kSharingText);
+        messageLabel->setVisible(true);
+    }
+    unschedule(kDotsKey);
+    schedule(
+        [this](float) {
+            dots = (dots + 1) % 4;
+            if (messageLabel) messageLabel->setString(std::string(kSharingText) + std::string(static_cast<std::size_t>(dots), '.'));
+        },
+        kDotsKey, kDotsInterval);
+}
+
+void MonsterShareFBLayer::stopSharing() {
+    sharing = false;
+    unschedule(kDotsKey);
+}
 
 void MonsterShareFBLayer::clickedClose(engine::Ref*) {
+    stopSharing();
     if (animationManager) animationManager->run("ShareExit");
 }
 
@@ -54,7 +87,11 @@ void MonsterShareFBLayer::showErrorMessage() {
 }
 
 void MonsterShareFBLayer::showShareMessage(const std::string& message) {
-    if (messageLabel) messageLabel->setString(message);
+    stopSharing();
+    if (messageLabel) {
+        messageLabel->setColor(errorColor);
+        messageLabel->setString(message);
+    }
     showErrorMessage();
 }
 

@@ -37,10 +37,18 @@ public:
     void onExit() override;
 
     engine::LabelTTF* getMessageLabel() const { return messageLabel; }
+    // Between a share press that reached the host and the host's answer.
+    bool isSharing() const { return sharing; }
+    static constexpr const char* kSharingText = "Sharing";
 
 protected:
     friend class ScreenLayerLoader<MonsterShareFBLayer>;
     MonsterShareFBLayer() = default;
 
+    void stopSharing();
+
     engine::LabelTTF* messageLabel = nullptr;
+    engine::Color3B errorColor;  // the file's colour of the message label
+    bool sharing = false;
+    int dots = 0;
 };

@@ -136,7 +136,10 @@ void TruckUpgradeLayer::buy(Row row, engine::Ref* sender) {
     if (level >= kTopLevel) return;
     int price = upgradePrice(level);
     int balance = store().getIntegerForKey(StoredSettings::kCoins, 0);
-    if (balance < price) return;
+    if (balance < price) {
+        GlobalActions::refuse(label[static_cast<int>(row)]);
+        return;
+    }
     store().setIntegerForKey(key, level + 1);
     store().setIntegerForKey(StoredSettings::kCoins, balance - price);
     store().flush();
@@ -153,7 +156,10 @@ void TruckUpgradeLayer::clickedTires(engine::Ref* sender) { buy(Row::Tires, send
 void TruckUpgradeLayer::clickedUnlock(engine::Ref* sender) {
     int price = Truck(truck).unlockPrice;
     int balance = store().getIntegerForKey(StoredSettings::kDollars, 0);
-    if (balance < price) return;
+    if (balance < price) {
+        GlobalActions::refuse(unlockLabel);
+        return;
+    }
     store().setBoolForKey(StoredSettings::truckUnlockedKey(truck), true);
     store().setIntegerForKey(StoredSettings::kDollars, balance - price);
     store().flush();

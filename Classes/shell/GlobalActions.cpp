@@ -11,3 +11,14 @@ void GlobalActions::animateClick(engine::Node* node) {
 }
 
 void GlobalActions::playClang() { engine::AudioEngine::shared().playEffect("metal-clang.mp3"); }
+
+void GlobalActions::refuse(engine::Node* price) {
+    engine::AudioEngine::shared().playEffect(kRefuseSound);
+    if (!price || price->getActionByTag(kShakeTag)) return;
+    engine::Action* shake = engine::Sequence::create(
+        {engine::MoveBy::create(0.05f, engine::Vec2(5, 0)), engine::MoveBy::create(0.07f, engine::Vec2(-10, 0)),
+         engine::MoveBy::create(0.07f, engine::Vec2(10, 0)), engine::MoveBy::create(0.06f, engine::Vec2(-8, 0)),
+         engine::MoveBy::create(0.05f, engine::Vec2(3, 0))});
+    shake->setTag(kShakeTag);
+    price->runAction(shake);
+}

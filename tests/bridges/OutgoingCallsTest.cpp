@@ -135,17 +135,17 @@ protected:
 
 TEST_F(BridgeTest, FacebookCallsLogAroundTheCall) {
     struct Row {
-        void (FacebookX::*operation)();
+        void (*operation)(FacebookX&);
         const char* calling;
         const char* cannot;
     };
-    for (Row row : {Row{&FacebookX::openShare, "calling openShare", "cannot call openShare"},
-                    Row{&FacebookX::loadUserInfo, "calling loadUserInfo", "cannot call loadUserInfo"}}) {
+    for (Row row : {Row{[](FacebookX& f) { EXPECT_TRUE(f.openShare()); }, "calling openShare", "cannot call openShare"},
+                    Row{[](FacebookX& f) { f.loadUserInfo(); }, "calling loadUserInfo", "cannot call loadUserInfo"}}) {
         SCOPED_TRACE(row.calling);
         engine::LogCapture log;
         std::vector<std::string> linesAtCall;
         host.onCall([&](const Call&) { linesAtCall = log.lines(); });
-        (FacebookX::sharedInstance()->*row.operation)();
+        row.operation(*FacebookX::sharedInstance());
         EXPECT_EQ(linesAtCall, std::vector<std::string>{row.calling}) << "logged just before the call";
         EXPECT_FALSE(log.contains(row.cannot));
     }
@@ -154,7 +154,7 @@ TEST_F(BridgeTest, FacebookCallsLogAroundTheCall) {
 TEST_F(BridgeTest, MissingFacebookClassLogsCannotCallAndNothingElse) {
     host.leaveOut("com/quillory/ridgehaul2/FacebookXBridge");
     engine::LogCapture log;
-    FacebookX::sharedInstance()->openShare();
+    EXPECT_FALSE(FacebookX::sharedInstance()->openShare());
     FacebookX::sharedInstance()->loadUserInfo();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"cannot call openShare", "cannot call loadUserInfo"}));
     EXPECT_TRUE(host.calls().empty());

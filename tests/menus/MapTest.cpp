@@ -174,9 +174,14 @@ TEST_F(MapTest, InstantRepairCostsFiveDollarsOrNothing) {
         ASSERT_NE(overlay, nullptr);
         settle();
         RecordingHostChannel host;
+        audio().clearCalls();
         tapNamed(overlay, "buyBtn");
         EXPECT_EQ(store().getIntegerForKey("dollars", -1), c.left);
         EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), c.health);
+        // Too few dollars: the overlay still closes, with the refusal, not in silence.
+        bool refused = false;
+        for (const std::string& call : audio().calls()) refused |= call.find("refuse.mp3") != std::string::npos;
+        EXPECT_EQ(refused, c.health <= 0);
         // A paid repair cancels the "repairs are finished" notification.
         bool cancelled = false;
         for (const auto& call : host.calls()) cancelled |= call.method == "unscheduleNotification";

@@ -4,6 +4,7 @@
 #include "progress/Achievement.h"
 #include "screens/CCPagingScrollView.h"
 #include "progress/DBUtil.h"
+#include "shell/GlobalActions.h"
 #include "shell/GameState.h"
 #include "HostInput.h"
 #include "screens/MapLayer.h"
@@ -315,9 +316,15 @@ TEST_F(TruckUpgradeTest, UpgradesCostTheirPriceOrNothing) {
         EXPECT_TRUE(shows(panel->getMeter(Row::Engine), c.level));
         EXPECT_EQ(text(panel->getPriceLabel(Row::Engine)), c.price);
         EXPECT_EQ(text(screen->getUserInfoLayer()->getCoinsLabel()), std::to_string(c.coinsLeft));
-        bool clanged = false;
-        for (const std::string& call : audio().calls()) clanged |= call.find("metal-clang.mp3") != std::string::npos;
+        bool clanged = false, refused = false;
+        for (const std::string& call : audio().calls()) {
+            clanged |= call.find("metal-clang.mp3") != std::string::npos;
+            refused |= call.find("refuse.mp3") != std::string::npos;
+        }
         EXPECT_EQ(clanged, c.coins >= 50);
+        // Too few coins: the price shakes and the refusal sounds.
+        EXPECT_EQ(refused, c.coins < 50);
+        EXPECT_EQ(panel->getPriceLabel(Row::Engine)->getActionByTag(GlobalActions::kShakeTag) != nullptr, c.coins < 50);
         // The other rows are untouched.
         EXPECT_EQ(store().getIntegerForKey("truck1_shocks", 1), 1);
     }
@@ -374,7 +381,12 @@ TEST_F(TruckUpgradeTest, ATruckOpensAtItsRankAndSellsForDollars) {
         pageTo(screen, 6);
         EXPECT_EQ(shownSection(panel), panel->getUnlockLayer());
         EXPECT_EQ(text(panel->getUnlockLabel()), "15");
+        audio().clearCalls();
         tapNamed(panel->getUnlockLayer(), "unlockBtn");
+        EXPECT_EQ(panel->getUnlockLabel()->getActionByTag(GlobalActions::kShakeTag) != nullptr, !c.unlocked);
+        bool refused = false;
+        for (const std::string& call : audio().calls()) refused |= call.find("refuse.mp3") != std::string::npos;
+        EXPECT_EQ(refused, !c.unlocked);
         EXPECT_EQ(store().getIntegerForKey("dollars", -1), c.left);
         EXPECT_EQ(store().getBoolForKey("truck5_unlocked", false), c.unlocked);
         EXPECT_EQ(shownSection(panel), c.unlocked ? panel->getUpgradeLayer() : panel->getUnlockLayer());

@@ -259,6 +259,51 @@ TEST_F(ScreensTest, ShopChecksTheBalance) {
     }
 }
 
+// The shop shows what the player has; a press the balance cannot pay for changes
+// nothing stored but answers with the refusal: its price shakes, a sound plays.
+TEST_F(ScreensTest, ShopShowsTheBalancesAndRefusesWhatTheyCannotPay) {
+    store().setIntegerForKey(StoredSettings::kCoins, 1049);
+    store().setIntegerForKey(StoredSettings::kDollars, 4);
+    PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+    ASSERT_NE(buy, nullptr);
+    auto* scene = engine::Scene::create();
+    scene->addChild(buy);
+    engine::Director::shared().runWithScene(scene);
+    stepFrames(1);
+    ASSERT_NE(buy->getMember("coinsBalance"), nullptr);
+    ASSERT_NE(buy->getMember("dollarsBalance"), nullptr);
+    EXPECT_EQ(textOf(buy->getMember("coinsBalance")), "1,049");
+    EXPECT_EQ(textOf(buy->getMember("dollarsBalance")), "4");
+
+    auto played = [&](const char* sound) {
+        const auto& calls = audio().calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const std::string& c) { return c.find(sound) != std::string::npos; });
+    };
+    audio().clearCalls();
+    engine::Node* price = buy->getMember("wrenchPrice");
+    const engine::Vec2 at = price->getPosition();
+    buy->clickedBuyWrench(nullptr);
+    EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDollars, -1), 4);
+    EXPECT_EQ(store().getIntegerForKey(StoredSettings::kWrenchs, 0), 0);
+    EXPECT_EQ(played("refuse.mp3"), 1);
+    EXPECT_EQ(played("metal-clang.mp3"), 0);
+    stepFrames(6);
+    EXPECT_NE(price->getPosition().x, at.x) << "the price shakes";
+    buy->clickedBuyWrench(nullptr);  // a second press during the shake does not stack another
+    stepFrames(40);
+    EXPECT_FLOAT_EQ(price->getPosition().x, at.x) << "and comes back to its place";
+    EXPECT_FLOAT_EQ(price->getPosition().y, at.y);
+    EXPECT_EQ(played("refuse.mp3"), 2);
+
+    // A buy the balance covers charges it and the balance shown follows.
+    buy->clickedBuyDoubler(nullptr);
+    EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, -1), 999);
+    EXPECT_EQ(textOf(buy->getMember("coinsBalance")), "999");
+    EXPECT_EQ(played("refuse.mp3"), 2);
+    engine::Director::shared().reset();
+}
+
 TEST_F(ScreensTest, PauseFreezesTheRunAndResumeRestoresOneFrameUpdate) {
     openRun();
     closeShop();

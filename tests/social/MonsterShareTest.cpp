@@ -47,6 +47,14 @@ TEST_F(MonsterShareTest, ASuccessfulShareUnlocksTheMonsterTruckInPlace) {
     EXPECT_FALSE(offer->getMessageLabel()->isVisible());
     tapNamed(offer, "shareFBBtn");
     EXPECT_EQ(callsTo("openShare"), std::vector<std::string>{"String:openShare|String:false|String:false"});
+    // Until the host answers the offer says it is at work, and keeps saying so.
+    EXPECT_TRUE(offer->isSharing());
+    EXPECT_TRUE(offer->getMessageLabel()->isVisible());
+    const std::string first = ttfText(offer->getMessageLabel());
+    EXPECT_EQ(first.rfind("Sharing", 0), 0u) << first;
+    stepFrames(20);
+    EXPECT_TRUE(offer->getMessageLabel()->isVisible());
+    EXPECT_NE(ttfText(offer->getMessageLabel()), first);
 
     HostCallbacks::fbShareSuccess();
     EXPECT_TRUE(store().getBoolForKey("truck7_unlocked", false));
@@ -63,8 +71,16 @@ TEST_F(MonsterShareTest, TheLatestErrorIsShownAndTheOfferStays) {
     ASSERT_NE(prePlay, nullptr);
     MonsterShareFBLayer* offer = openOffer(prePlay);
     ASSERT_NE(offer, nullptr);
+    const engine::Color3B errorColor = offer->getMessageLabel()->getColor();
+    tapNamed(offer, "shareFBBtn");
+    EXPECT_TRUE(offer->isSharing());
     HostCallbacks::fbShareError("The share was cancelled.");
+    EXPECT_FALSE(offer->isSharing());
     EXPECT_TRUE(offer->getMessageLabel()->isVisible());
+    EXPECT_EQ(ttfText(offer->getMessageLabel()), "The share was cancelled.");
+    EXPECT_EQ(offer->getMessageLabel()->getColor(), errorColor);
+    stepFrames(40);  // the waiting dots do not come back over the message
+    EXPECT_EQ(ttfText(offer->getMessageLabel()), "The share was cancelled.");
     HostCallbacks::fbShareError("No network.");
     EXPECT_EQ(ttfText(offer->getMessageLabel()), "No network.");
     settle();

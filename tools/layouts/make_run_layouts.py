@@ -156,7 +156,12 @@ def pre_play_buy_layer():
     goods = [("wrench", "icon_wrench", "5", "icon_dollar", "clickedBuyWrench", 48),
              ("doubler", "icon_doubler", "50", "icon_coin", "clickedBuyDoubler", 0),
              ("nitrous", "icon_nitrous", "50", "icon_coin", "clickedBuyNitrous", -48)]
-    content = [sprite(None, "panel_large", "panels.json", 0, 0), label(None, "POWER-UPS", LARGE, 0, 104)]
+    content = [sprite(None, "panel_large", "panels.json", 0, 0), label(None, "POWER-UPS", LARGE, 0, 104),
+               # What the player has to spend, under the title.
+               sprite(None, "icon_coin", "hud.json", -110, 78),
+               label("coinsBalance", "0", MEDIUM, -94, 78, align="left", anchor=[0, 0.5]),
+               sprite(None, "icon_dollar", "hud.json", 40, 78),
+               label("dollarsBalance", "0", MEDIUM, 56, 78, align="left", anchor=[0, 0.5])]
     items = []
     for name, icon, price, currency, handler, y in goods:
         content += [sprite(None, icon, "menus.json", -140, y),

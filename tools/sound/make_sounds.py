@@ -8,7 +8,7 @@ is folded back onto its start, so the last sample runs straight into the first
 one and the seam cannot click. Encoded with LAME's gapless tag so decoders drop
 the encoder's padding.
 
-usage: make_sounds.py [output dir]
+usage: make_sounds.py [output dir [file name ...]]
 """
 import math
 import os
@@ -141,6 +141,16 @@ def metal_clang():
     place(x, hit * env(len(hit), 0, 0.008), 0)
     x = sox_fx(normalise(x), ["reverb", "25", "50", "40"], "clang")
     return edge_fade(normalise(x[:n]))
+
+
+def refuse():
+    """Two short low buzzes, falling: "no"."""
+    parts = []
+    for fq, dur in ((196, 0.09), (147, 0.13)):
+        n = int(dur * SR)
+        tone = sox(["synth", str(dur), "square", str(fq), "lowpass", "1400"], f"refuse{fq}")[:n]
+        parts += [tone * env(len(tone), 0.004, dur * 0.6), np.zeros(int(0.035 * SR))]
+    return edge_fade(normalise(np.concatenate(parts), 0.7))
 
 
 def siren():
@@ -341,10 +351,16 @@ def main():
     effects = {"idle.mp3": idle, "metal-clang.mp3": metal_clang, "rev.mp3": rev,
                "game-over.mp3": game_over, "rocket.mp3": rocket, "siren.mp3": siren,
                "wood-pop.mp3": wood_pop, "checkpointcrash.mp3": checkpoint_crash,
-               "wrench.mp3": wrench, "bell-loop.mp3": bell_loop, "dinner-bell.mp3": dinner_bell}
+               "wrench.mp3": wrench, "refuse.mp3": refuse, "bell-loop.mp3": bell_loop, "dinner-bell.mp3": dinner_bell}
+    # Further arguments name the only effects to make.
+    only = set(sys.argv[2:])
     for name, fn in effects.items():
+        if only and name not in only:
+            continue
         encode(fn(), os.path.join(out, name), kbps=96)
         print(name)
+    if only and "Bootlegging_96.mp3" not in only:
+        return
     encode(music(), os.path.join(out, "Bootlegging_96.mp3"), kbps=96, channels=2)
     print("Bootlegging_96.mp3")
 
