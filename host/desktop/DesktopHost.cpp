@@ -6,6 +6,7 @@
 #include "DesktopWindow.h"
 #include "PngFile.h"
 #include "RunStart.h"
+#include "ScreenInventory.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"
@@ -166,7 +167,8 @@ bool DesktopHost::runFrame() {
         int w = 0, h = 0;
         bool captured = captureFrame(rgba, w, h);
         for (const std::string& file : pendingScreenshots_) {
-            if (captured) writeScreenshot(file, rgba, w, h);
+            // Beside each picture, what it shows: the checks of text and panels read both.
+            if (captured && writeScreenshot(file, rgba, w, h)) ScreenInventory::writeFor(file, w, h);
             else std::fprintf(stderr, "ridgehaul: screenshot %s skipped: a headless run has no frame buffer\n",
                               file.c_str());
         }

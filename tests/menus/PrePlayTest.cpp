@@ -330,6 +330,33 @@ TEST_F(TruckUpgradeTest, UpgradesCostTheirPriceOrNothing) {
     }
 }
 
+// A three-digit price keeps clear of its coin icon and its UPGRADE button, and
+// the panel keeps clear of the right edge of a 4:3 or 3:2 screen.
+TEST_F(TruckUpgradeTest, PricesKeepClearOfTheirIconsAndButtons) {
+    for (const char* key : {"truck1_engine", "truck1_shocks", "truck1_tires"}) store().setIntegerForKey(key, 4);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+    auto worldBox = [](const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const engine::AffineTransform t = node->nodeToWorldTransform();
+        const engine::Vec2 a = t.apply({0, 0}), b = t.apply({size.width, size.height});
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (Row row : {Row::Engine, Row::Shocks, Row::Tires}) {
+        ASSERT_EQ(text(panel->getPriceLabel(row)), "350");
+        // The glyphs' own box, without the line's padding above and below.
+        engine::Rect price = worldBox(panel->getPriceLabel(row));
+        const engine::Rect coin = worldBox(panel->getCoinIcon(row)), button = worldBox(panel->getMenu(row));
+        EXPECT_GE(price.origin.x - (coin.origin.x + coin.size.width), 1.0f) << static_cast<int>(row);
+        EXPECT_GE(button.origin.x - (price.origin.x + price.size.width), 1.0f) << static_cast<int>(row);
+    }
+    const engine::Node* back = panel->getParent() ? panel->getParent()->getChildren().front() : nullptr;
+    ASSERT_NE(back, nullptr);
+    const engine::Rect box = worldBox(back);
+    EXPECT_LE(box.origin.x + box.size.width, 480.0f - 2.0f) << "the panel touches the right edge";
+}
+
 TEST_F(TruckUpgradeTest, TheTopLevelHidesTheRowsButton) {
     store().setIntegerForKey("truck1_tires", 5);
     store().setIntegerForKey("truck1_engine", 4);

@@ -116,13 +116,20 @@ def play_layer():
                              "root": root})
 
 
+# The shop and the pause panels sit a little below the middle at nine tenths of
+# their size, clear of the HUD's coins, distance and pause button along the top
+# edge at 3:2 and 16:9.
+OVERLAY_CENTRE = {"x": 50, "y": 48, "type": "percent"}
+OVERLAY_SCALE = 0.9
+
+
 def overlay_backdrop():
     return {"class": "OverlayLayer", "base": "LayerColor", "size": FULL, "color": [0, 0, 0], "opacity": 150}
 
 
-def pop(enter, exit_, enter_time, exit_time):
-    return {enter: {"scale": [{"time": 0, "value": 0}, {"time": enter_time, "value": 1, "easing": "backOut"}]},
-            exit_: {"scale": [{"time": 0, "value": 1}, {"time": exit_time, "value": 0, "easing": "backIn"}]}}
+def pop(enter, exit_, enter_time, exit_time, size=OVERLAY_SCALE):
+    return {enter: {"scale": [{"time": 0, "value": 0}, {"time": enter_time, "value": size, "easing": "backOut"}]},
+            exit_: {"scale": [{"time": 0, "value": size}, {"time": exit_time, "value": 0, "easing": "backIn"}]}}
 
 
 def pause_layer():
@@ -146,7 +153,7 @@ def pause_layer():
     ]
     root = {"class": "PauseLayer", "base": "Layer", "size": FULL, "children": [
         overlay_backdrop(),
-        {"base": "Node", "position": {"x": 50, "y": 50, "type": "percent"}, "children": content,
+        {"base": "Node", "position": OVERLAY_CENTRE, "children": content,
          "timelines": pop("PauseEnter", "PauseExit", 0.3, 0.25)}]}
     write("Pause.ccbi", {"format": 1, "timelines": [{"name": "PauseEnter", "duration": 0.3, "autoPlay": True},
                                                     {"name": "PauseExit", "duration": 0.25}], "root": root})
@@ -173,7 +180,7 @@ def pre_play_buy_layer():
     content.append({"base": "Menu", "children": items})
     root = {"class": "PrePlayBuyLayer", "base": "Layer", "size": FULL, "children": [
         overlay_backdrop(),
-        {"base": "Node", "position": {"x": 50, "y": 50, "type": "percent"}, "children": content,
+        {"base": "Node", "position": OVERLAY_CENTRE, "children": content,
          "timelines": pop("PreBuyEnter", "PreBuyExit", 0.35, 0.25)}]}
     write("PrePlayBuyLayer.ccbi", {"format": 1,
                                    "timelines": [{"name": "PreBuyEnter", "duration": 0.35, "autoPlay": True},

@@ -14,8 +14,12 @@ FONTS = {"small": "fonts/small.fnt", "medium": "fonts/medium.fnt", "large": "fon
 TEXT_FONT = "fonts/arial.ttf"    # Liberation Sans, shipped with the assets
 W, H = 480, 320
 INK = (74, 46, 24)          # text on the cream panels
-TITLE = (196, 92, 18)       # headings on the cream panels
-FAINT = (140, 110, 84)
+# Every text reads at 4.5:1 or better against what is behind it (relative
+# luminance): the headings' orange and the faint brown are dark enough for the
+# cream, and the red ribbons are tinted down for their light titles.
+TITLE = (150, 62, 8)        # headings on the cream panels
+FAINT = (84, 62, 44)
+RIBBON = [160, 160, 160]    # tint of the red ribbons under light text
 WHITE = (255, 255, 255)
 
 
@@ -55,9 +59,10 @@ def image(path, x, y, ptype="points", **kw):
     return node("Sprite", x=x, y=y, ptype=ptype, properties={"file": path}, **kw)
 
 
-def button(frame, handler, x, y, name=None, ptype="points", disabled=None, **kw):
+def button(frame, handler, x, y, name=None, ptype="points", disabled=None, tint=None, **kw):
     # The pressed and disabled states reuse the normal art, darkened.
-    props = {"normal": {"frame": frame}, "selected": {"frame": frame, "color": [170, 170, 170]},
+    normal = {"frame": frame, "color": tint} if tint else {"frame": frame}
+    props = {"normal": normal, "selected": {"frame": frame, "color": [170, 170, 170]},
              "handler": {"name": handler, "target": "root"}}
     if disabled:
         props["disabled"] = {"frame": disabled}
@@ -315,21 +320,22 @@ def map_scene():
         if n in LOCK_RANK:
             messages.append(node("Layer", name="loc%dMessage" % n, x=x, y=y - 7, ptype="percent",
                                  size={"w": 110, "h": 24}, anchor=[0.5, 0.5], depth=5, children=[
-                                     sprite("panel_ribbon", 55, 12, scale=[0.55, 0.55]),
+                                     sprite("panel_ribbon", 55, 12, scale=[0.55, 0.55], color=RIBBON),
                                      sprite("icon_lock", 14, 12, scale=0.6),
                                      text("Reach rank %d" % LOCK_RANK[n], 60, 12, size=10, color=WHITE),
                                  ]))
     items.append(button("btn_back", "clickedBack", 60, 24, name="backBtn", ptype="fromBottomLeft"))
     items.append(button("btn_leaderboard", "clickedLeaderboards", 34, 34, name="leaderboardsBtn",
                         ptype="fromBottomRight"))
-    items.append(button("btn_health", "clickedHealth", 34, 30, name="healthBtn", ptype="fromTopRight"))
+    # Darkened so the white "fix" over it reads.
+    items.append(button("btn_health", "clickedHealth", 34, 30, name="healthBtn", ptype="fromTopRight", tint=RIBBON))
     health = layer("healthHolder", 200, 4, 200, 50, [
         # Shrunk to the bar's width: at full size it runs under the repair button.
         label("healthTitleLabel", "damage remaining", 88, 38, scale=0.5, shrink=0.78),
         sprite("health_back", 92, 18, name="healthBack", depth=1),
         label("healthLabel", "100%", 92, 18, scale=0.55, depth=3),
         label("fixLabel", "fix", 176, 18, scale=0.5),
-    ], ptype="fromTopRight", anchor=[0, 1])
+    ], ptype="fromTopRight", anchor=[0, 1], depth=1)  # "fix" reads on top of the repair button
     root = full("MapLayer", atlases() + [
         image("map_back.png", 50, 50, ptype="percent"),
         badge(4, 62),
@@ -378,9 +384,11 @@ def upgrade_row(kind, y):
     return [
         # Clear of the panel's wooden frame, which is about 7 points wide.
         sprite("icon_" + kind, 20, y, scale=0.7),
-        sprite("meter1", 72, y, name=kind + "Meter", scale=0.85),
-        sprite("icon_coin", 117, y, name=kind + "Coins", scale=0.8),
-        label(kind + "Label", "50", 140, y, scale=0.55),
+        # A narrower meter leaves a three-digit price room between its coin and
+        # the UPGRADE button.
+        sprite("meter1", 66, y, name=kind + "Meter", scale=0.75),
+        sprite("icon_coin", 105, y, name=kind + "Coins", scale=0.8),
+        label(kind + "Label", "50", 131, y, scale=0.55, shrink=0.85),
     ]
 
 
@@ -430,8 +438,9 @@ def preplay_scene():
         s["position"] = pos(115, 55)
     upgrades = node("TruckUpgradeLayer", base="Node", name="truckUpgradeLayer", x=0, y=0,
                     size={"w": 230, "h": 110}, children=sections)
-    holder = layer("truckUpgradeHolder", 250, 150, 230, 110, [
-        sprite("panel_small", 115, 55, scale=[0.96, 0.8]),
+    # Clear of the screen's right edge at 4:3 and 3:2, where the showroom fills the width.
+    holder = layer("truckUpgradeHolder", 244, 150, 230, 110, [
+        sprite("panel_small", 115, 55, scale=[0.94, 0.8]),
         upgrades,
     ])
     missions = node("Layer", name="achievementsLayer", x=234, y=52, size={"w": 220, "h": 96},

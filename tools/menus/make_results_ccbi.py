@@ -11,7 +11,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(__file__))
-from make_menu_ccbi import (atlases, button, full, image, keys, label, layer, menu, overlay,  # noqa: E402
+from make_menu_ccbi import (RIBBON, atlases, button, full, image, keys, label, layer, menu, overlay,  # noqa: E402
                             pop_in, pop_out, sprite, write)
 
 
@@ -100,7 +100,7 @@ def notice_scene(file_name, title, picture, scale, line):
     of the root's child with tag 1."""
     panel = layer("noticePanel", 50, 50, 300, 200, [
         sprite("panel_medium", 150, 100),
-        sprite("panel_ribbon", 150, 196, scale=[0.9, 0.9]),
+        sprite("panel_ribbon", 150, 196, scale=[0.9, 0.9], color=RIBBON),
         label(None, title, 150, 198, scale=0.7),
         sprite(picture, 150, 104, name="noticePicture", tag=1, scale=scale,
                timelines={"Show": {"scale": keys((0, scale), (1.5, scale * 1.08), (3.0, scale), easing="inOut")}}),

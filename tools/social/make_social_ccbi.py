@@ -15,7 +15,7 @@ sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "menus"))
 # The node-building pieces are the menu screens' own, so every designer file is
 # written the same way.
-from make_menu_ccbi import (FONTS, OUT, TEXT_FONT, H, W, full, image, keys, layer, menu, node,  # noqa: E402
+from make_menu_ccbi import (RIBBON, FONTS, OUT, TEXT_FONT, H, W, full, image, keys, layer, menu, node,  # noqa: E402
                             overlay, sprite, write)
 
 INK = (64, 40, 22)        # dark brown, readable on the cream panel faces
@@ -79,7 +79,7 @@ def page_frame(title):
     """The wooden board every full page sits on, its title ribbon and close button."""
     return [
         sprite("panel_large", 240, 150),
-        sprite("panel_ribbon", 240, 288),
+        sprite("panel_ribbon", 240, 288, color=RIBBON),
         text(title, 240, 290, size=18, color=TITLE),
     ]
 

@@ -80,6 +80,7 @@ std::unique_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
         if (tag == "info") {
             font->face = f["face"];
             font->size = num(f, "size");
+            font->outline = num(f, "outline");
         } else if (tag == "common") {
             font->lineHeight = num(f, "lineHeight");
             font->base = num(f, "base");

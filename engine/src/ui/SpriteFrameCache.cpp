@@ -186,4 +186,11 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     loadedFiles_.clear();
 }
 
+std::string SpriteFrameCache::nameOf(const SpriteFrame* frame) const {
+    if (!frame) return "";
+    for (const auto& [name, cached] : frames_)
+        if (cached == frame) return name;
+    return "";
+}
+
 } // namespace engine

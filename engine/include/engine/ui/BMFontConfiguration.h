@@ -18,6 +18,7 @@ struct BMFontGlyph {
 struct BMFontConfiguration {
     std::string face;
     float size = 0;
+    float outline = 0;  // pixels of outline drawn around each glyph, 0 when none
     float lineHeight = 0;
     float base = 0;
     std::string pageFile;  // as written in the file

@@ -30,6 +30,7 @@ public:
     void setAlignment(TextHAlignment alignment);
     TextHAlignment getAlignment() const { return alignment_; }
     Texture2D* getTexture() const { return texture_; }
+    const BMFontConfiguration* getConfiguration() const { return font_; }
 
     struct Glyph {
         Rect quad;     // node space, points

@@ -38,6 +38,8 @@ public:
     void removeSpriteFrames();
     void removeUnusedSpriteFrames();
     std::size_t size() const { return frames_.size(); }
+    // The name `frame` is cached under, "" when it is not (a look through them all).
+    std::string nameOf(const SpriteFrame* frame) const;
 
 private:
     std::map<std::string, SpriteFrame*> frames_;
