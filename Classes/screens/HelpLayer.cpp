@@ -1,9 +1,11 @@
 #include "screens/HelpLayer.h"
 
 #include "screens/HelpLayerLoader.h"
+#include "shell/ControlNames.h"
 #include "shell/OverlayLayerLoader.h"
 #include "shell/TextCompare.h"
 #include "engine/analytics/Analytics.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/MenuItem.h"
 
 HelpLayer* HelpLayer::createLayer(engine::Ref* owner) {
@@ -14,6 +16,15 @@ HelpLayer* HelpLayer::createLayer(engine::Ref* owner) {
 HelpLayer::~HelpLayer() {
     engine::setRetained(prevBtn, static_cast<engine::MenuItemImage*>(nullptr));
     engine::setRetained(nextBtn, static_cast<engine::MenuItemImage*>(nullptr));
+    engine::setRetained(doneBtn, static_cast<engine::MenuItemImage*>(nullptr));
+    engine::setRetained(controlsText, static_cast<engine::LabelTTF*>(nullptr));
+}
+
+std::string HelpLayer::drivingText(const ControlNames& controls) {
+    return "Hold " + controls.forward + " to drive forward and " + controls.reverse + " to back up. " + controls.tilt +
+           " to tip the truck forward or back. " + controls.pause +
+           " pauses the run. Land softly: a hard hit on the ground costs health, and a truck whose health "
+           "reaches zero is wrecked and ends the run.";
 }
 
 std::string HelpLayer::pageTimeline(int page) { return "Step " + std::to_string(page); }
@@ -28,12 +39,16 @@ engine::MenuHandler HelpLayer::bindMenuSelector(engine::Ref* target, const std::
 bool HelpLayer::bindMember(engine::Ref* target, const std::string& name, engine::Node* node) {
     RIDGEHAUL_BIND_MEMBER("prevBtn", engine::MenuItemImage, prevBtn);
     RIDGEHAUL_BIND_MEMBER("nextBtn", engine::MenuItemImage, nextBtn);
+    RIDGEHAUL_BIND_MEMBER("doneBtn", engine::MenuItemImage, doneBtn);
+    RIDGEHAUL_BIND_MEMBER("controlsText", engine::LabelTTF, controlsText);
     return false;
 }
 
 void HelpLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     step = 1;
     if (prevBtn) prevBtn->setVisible(false);
+    // The controls named as the player's device has them: pedals, keys or a controller.
+    if (controlsText) controlsText->setString(drivingText(ControlNames::current()));
     engine::Analytics::shared().logEvent("Page_Help");
     engine::Analytics::shared().logPageView();
 }

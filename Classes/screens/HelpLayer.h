@@ -3,7 +3,10 @@
 
 #include "shell/ScreenLayer.h"
 
+class ControlNames;
+
 namespace engine {
+class LabelTTF;
 class MenuItemImage;
 }
 
@@ -28,6 +31,11 @@ public:
     int getStep() const { return step; }
     engine::MenuItemImage* getPrevButton() const { return prevBtn; }
     static std::string pageTimeline(int page);
+    // The driving page's text for the device's controls.
+    static std::string drivingText(const ControlNames& controls);
+    engine::LabelTTF* getControlsText() const { return controlsText; }
+    engine::MenuItemImage* getNextButton() const { return nextBtn; }
+    engine::MenuItemImage* getDoneButton() const { return doneBtn; }
 
 protected:
     friend class ScreenLayerLoader<HelpLayer>;
@@ -35,4 +43,6 @@ protected:
     int step = 1;
     engine::MenuItemImage* prevBtn = nullptr;
     engine::MenuItemImage* nextBtn = nullptr;
+    engine::MenuItemImage* doneBtn = nullptr;  // in Next's place on the last page
+    engine::LabelTTF* controlsText = nullptr;
 };

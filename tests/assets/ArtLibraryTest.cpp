@@ -83,7 +83,7 @@ TEST(ArtManifest, ListsEveryNameTheGameOpens) {
         {"frame", "siren1"}, {"font", "fonts/arial.ttf"}, {"music", "Bootlegging_96.mp3"},
         {"effect", "metal-clang.mp3"}, {"effect", "game-over.mp3"}, {"effect", "rocket.mp3"},
         {"effect", "wood-pop.mp3"}, {"effect", "checkpointcrash.mp3"}, {"effect", "wrench.mp3"},
-        {"effect", "dinner-bell.mp3"}, {"loop", "idle.mp3"}, {"loop", "rev.mp3"},
+        {"effect", "dinner-bell.mp3"}, {"effect", "refuse.mp3"}, {"loop", "idle.mp3"}, {"loop", "rev.mp3"},
         {"loop", "siren.mp3"}, {"loop", "bell-loop.mp3"}};
     for (int n = 1; n <= 5; ++n) {
         needed.push_back({"frame", "loc" + std::to_string(n) + "_on"});

@@ -5,6 +5,8 @@
 
 #include "screens/CreditsLayer.h"
 #include "screens/HelpLayer.h"
+#include "shell/ControlNames.h"
+#include "engine/ui/LabelTTF.h"
 #include "screens/LeaderboardLayer.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
@@ -132,21 +134,73 @@ TEST_F(HelpTest, PrevOnTheFirstPageKeepsThePreviousButtonHidden) {
     EXPECT_EQ(help->getAnimationManager()->getRunningTimelineName(), "Step 1");
 }
 
-TEST_F(HelpTest, NextWalksTheSixPagesAndClosesOnTheLast) {
+// The last page ends with Done where the others have Next; Done closes the help.
+TEST_F(HelpTest, NextWalksTheSixPagesAndDoneClosesOnTheLast) {
     HelpLayer* help = openHelp();
     ASSERT_NE(help, nullptr);
+    ASSERT_NE(help->getDoneButton(), nullptr);
+    EXPECT_TRUE(help->getNextButton()->isVisible());
+    EXPECT_FALSE(help->getDoneButton()->isVisible());
     engine::Node* pages = help->findDescendantByName("helpPages");
     for (int page = 2; page <= 6; ++page) {
         tapNamed(help, "nextBtn");
         settle(20);
         EXPECT_EQ(help->getStep(), page);
         EXPECT_TRUE(help->getPrevButton()->isVisible());
+        EXPECT_EQ(help->getNextButton()->isVisible(), page < 6) << page;
+        EXPECT_EQ(help->getDoneButton()->isVisible(), page == 6) << page;
         for (int i = 1; i <= 6; ++i)
             EXPECT_EQ(pages->findDescendantByName("helpPage" + std::to_string(i))->isVisible(), i == page) << page;
     }
+    // Back a page brings Next back.
+    help->onClickedPrev(nullptr);
+    settle(20);
+    EXPECT_TRUE(help->getNextButton()->isVisible());
+    EXPECT_FALSE(help->getDoneButton()->isVisible());
     tapNamed(help, "nextBtn");
+    settle(20);
+    tapNamed(help, "doneBtn");
     settle();
     EXPECT_EQ(shownHelp(), nullptr);
+}
+
+// The pages tell the truth for the device in use and about the police car.
+TEST_F(HelpTest, ThePagesNameTheDevicesControlsAndThePoliceAsItDrives) {
+    const ControlNames saved = ControlNames::current();
+    struct Case {
+        ControlNames controls;
+        std::vector<std::string> said, notSaid;
+    };
+    ControlNames keys;
+    keys.forward = "D";
+    keys.reverse = "A";
+    keys.tilt = "Press W or S";
+    keys.pause = "Escape";
+    const Case cases[] = {
+        {ControlNames::touch(), {"Hold the right pedal", "the left pedal", "Tilt the device", "The pause button"}, {}},
+        {keys, {"Hold D to drive forward", "A to back up", "Press W or S to tip", "Escape pauses the run"},
+         {"pedal", "Tilt the device"}},
+    };
+    for (const Case& c : cases) {
+        ControlNames::setCurrent(c.controls);
+        HelpLayer* help = openHelp();
+        ASSERT_NE(help, nullptr);
+        ASSERT_NE(help->getControlsText(), nullptr);
+        const std::string shown = help->getControlsText()->getString();
+        EXPECT_EQ(shown, HelpLayer::drivingText(c.controls));
+        for (const std::string& words : c.said) EXPECT_NE(shown.find(words), std::string::npos) << words << " in " << shown;
+        for (const std::string& words : c.notSaid) EXPECT_EQ(shown.find(words), std::string::npos) << words << " in " << shown;
+        engine::Director::shared().reset();
+    }
+    ControlNames::setCurrent(saved);
+
+    HelpLayer* help = openHelp();
+    ASSERT_NE(help, nullptr);
+    std::string police;
+    for (engine::Node* node : help->findDescendantByName("helpPage4")->getChildren())
+        if (auto* text = dynamic_cast<engine::LabelTTF*>(node)) police += text->getString() + "\n";
+    EXPECT_NE(police.find("keeps its distance until your first checkpoint, then gives chase"), std::string::npos) << police;
+    EXPECT_EQ(police.find("from the start"), std::string::npos) << police;
 }
 
 TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {

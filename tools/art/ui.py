@@ -260,7 +260,7 @@ def build(out):
     # ---- menus
     m = "menus"
     buttons = [("play", 140, 48, GREEN, "PLAY"), ("back", 100, 36, GREY, "BACK"),
-               ("next", 100, 36, BLUE, "NEXT"), ("prev", 100, 36, BLUE, "PREV"),
+               ("next", 100, 36, BLUE, "NEXT"), ("prev", 100, 36, BLUE, "PREV"), ("done", 100, 36, GREEN, "DONE"),
                ("quit", 110, 40, RED, "QUIT"), ("resume", 120, 40, GREEN, "RESUME"),
                ("play_again", 140, 40, GREEN, "PLAY AGAIN"), ("buy", 72, 30, ORANGE, "BUY"),
                ("upgrade", 96, 30, ORANGE, "UPGRADE"), ("unlock", 104, 34, PURPLE, "UNLOCK"),

@@ -183,9 +183,10 @@ def main_scene():
 # ---------------------------------------------------------------- help
 HELP_PAGES = [
     ("Driving",
+     # The game writes this page for the controls of the device in use; this is the phone's.
      "Hold the right pedal to drive forward and the left pedal to back up. Tilt the device to "
-     "tip the truck forward or back. Land softly: a hard hit on the ground costs health, and a "
-     "truck whose health reaches zero is wrecked and ends the run."),
+     "tip the truck forward or back. The pause button pauses the run. Land softly: a hard hit on "
+     "the ground costs health, and a truck whose health reaches zero is wrecked and ends the run."),
     ("Cargo",
      "Your truck bed carries barrels and jugs. Anything that touches the ground is lost and pays "
      "nothing. Barrels waiting by the roadside are loaded by driving into them."),
@@ -193,7 +194,8 @@ HELP_PAGES = [
      "Crash through each checkpoint fence. Every piece of cargo still riding is delivered there: "
      "10 coins a barrel, 5 coins a jug. Each checkpoint also makes the police car faster."),
     ("The police",
-     "A police car follows you from the start. If it catches the truck, the run is over. "
+     "A police car keeps its distance until your first checkpoint, then gives chase. If it "
+     "catches the truck, the run is over. "
      "A wrecked truck needs 20 minutes of repairs, or an instant repair for 5 dollars on the map."),
     ("Power-ups",
      "Buy power-ups before a run: nitrous (50 coins) shoots the truck forward for two seconds, "
@@ -212,7 +214,7 @@ def help_scene():
         pages.append(layer("helpPage%d" % i, 0, 0, 360, 200, [
             text(title, 180, 186, size=20, color=TITLE),
             text("%d / 6" % i, 180, 4, size=10, color=FAINT),
-            text(body, 180, 108, size=13, width=320, height=130),
+            text(body, 180, 108, size=13, width=320, height=130, name="controlsText" if i == 1 else None),
         ], visible=(i == 1)))
     page_timelines = {}
     for step in range(1, 7):
@@ -223,12 +225,19 @@ def help_scene():
             if i == step:
                 tl[name]["opacity"] = keys((0, 0), (0.2, 255))
         page_timelines[name] = 0.2
+    # The last page ends with Done in place of Next (both step on; past the last page the help closes).
+    next_btn = button("btn_next", "clickedNext", 290, 22, name="nextBtn")
+    done_btn = button("btn_done", "clickedNext", 290, 22, name="doneBtn", visible=False)
+    for btn, shown_on_last in ((next_btn, False), (done_btn, True)):
+        btn["timelines"] = {"Step %d" % step: {"visible": [{"time": 0, "value": (step == 6) == shown_on_last}]}
+                            for step in range(1, 7)}
     panel = layer("helpPanel", 50, 50, 360, 260, [
         sprite("panel_large", 180, 120, scale=[0.9, 0.95]),
         layer("helpPages", 0, 30, 360, 200, pages),
         menu([
             button("btn_prev", "clickedPrev", 70, 22, name="prevBtn"),
-            button("btn_next", "clickedNext", 290, 22, name="nextBtn"),
+            next_btn,
+            done_btn,
             button("btn_close", "clickedClose", 350, 232, name="closeBtn"),
         ]),
     ], ptype="percent", anchor=[0.5, 0.5],

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+// What the player's device calls the controls, for the help pages and hints:
+// a phone's touch pedals and tilt, the desktop's keys (the host fills these in
+// from the table its key handling reads), or a game controller's buttons.
+class ControlNames {
+public:
+    std::string forward = "the right pedal";  // held to drive forward
+    std::string reverse = "the left pedal";   // held to back up
+    std::string tilt = "Tilt the device";     // starts "... to tip the truck"
+    std::string pause = "The pause button";   // starts "... pauses the run"
+
+    static ControlNames touch() { return {}; }
+    // The device in use now; touch until a host says otherwise.
+    static const ControlNames& current();
+    static void setCurrent(const ControlNames& names);
+};
