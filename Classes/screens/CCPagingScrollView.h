@@ -29,6 +29,8 @@ public:
     void updateNav();
 
     void onTouchEnded(engine::Touch* touch) override;
+    // Turns to the page that shows `descendant` (the keyboard's focus came to it).
+    void reveal(engine::Node* descendant) override;
 
     // Set by the host screen once its file is read; none of them is owned.
     void setPageSlots(int slots) { pageSlots = slots; }
