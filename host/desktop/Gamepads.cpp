@@ -92,9 +92,16 @@ void Gamepads::added(int deviceIndex) {
         SDL_GameControllerClose(controller);
         return;
     }
-    pads_[id].controller = controller;
+    Pad& pad = pads_[id];
+    pad.controller = controller;
     const char* name = SDL_GameControllerName(controller);
     std::fprintf(stderr, "ridgehaul: controller connected: %s\n", name ? name : "unnamed");
+    // What changed between the device arriving and its opening came as no event: take it as it is now.
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(b))) button(pad, b, true);
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+        if (Sint16 raw = SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(a)); raw != 0)
+            axis(pad, a, normalised(raw));
 }
 
 void Gamepads::removed(SDL_JoystickID id) {
