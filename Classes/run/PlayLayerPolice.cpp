@@ -51,7 +51,13 @@ void PlayLayer::updateCopPosition(float dx) {
     GameState* state = gameState_;
     if (!state) return;
     auto& audio = engine::AudioEngine::shared();
-    if ((state->gameOver || !started_) && sirenSoundId_ != 0) {
+    // A run that has ended is silent and still: this frame's showGameOver has
+    // already stopped every sound, and the siren must not start again over the crash.
+    if (state->gameOver) {
+        stopLoop(sirenSoundId_);
+        return;
+    }
+    if (!started_ && sirenSoundId_ != 0) {
         stopLoop(sirenSoundId_);
         return;
     }

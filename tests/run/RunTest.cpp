@@ -648,3 +648,34 @@ TEST_F(RunTest, FallingOffTheStartThroughTheParkedSparesCountsNothing) {
     EXPECT_LT(truckX(), state->startX);
     EXPECT_FLOAT_EQ(state->distance, 0);
 }
+
+namespace {
+
+// The crash through a fence takes the last half percent while the police car is
+// close behind: the run ends in that frame, and from then on the siren stays off
+// and the car stays where it was, over the second before the results.
+TEST_F(RunTest, AWreckWithThePoliceCloseNeverStartsTheSirenNorMovesTheCar) {
+    engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 0.5f);
+    startRun();
+    fenceAhead(120);
+    press("accelBtn");
+    stepFrames(1);
+    state->copX = truckX() - 150;  // keeps this distance until the chase starts
+    float copBefore = state->copX;
+    for (int i = 0; i < 600 && state->checkpointsPassed == 0; ++i) {
+        copBefore = state->copX;
+        stepFrames(1);
+    }
+    ASSERT_EQ(state->checkpointsPassed, 1);
+    EXPECT_FLOAT_EQ(state->health, 0);
+    EXPECT_TRUE(state->gameOver);
+    const Vec2 carAtTheEnd = layer->getCopSprite()->getPosition();
+    EXPECT_FLOAT_EQ(state->copX, copBefore);
+    EXPECT_EQ(layer->getSirenSoundId(), 0u);
+    stepFrames(70);
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_EQ(soundCount("siren.mp3"), 0);
+    EXPECT_EQ(layer->getCopSprite()->getPosition(), carAtTheEnd);
+}
+
+} // namespace
