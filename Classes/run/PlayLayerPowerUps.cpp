@@ -89,7 +89,9 @@ void PlayLayer::clickedDoubler() {
     store.setIntegerForKey(StoredSettings::kDoubler, count - 1);
     store.flush();
     coinMultiplier_ = 2;
-    if (doublerBtn_) {
+    // The pulse would overwrite the dim look of a button with none left: the last
+    // doubler leaves it dimmed until the checkpoint (the bell still tells it is on).
+    if (doublerBtn_ && count - 1 > 0) {
         auto* pulse = engine::RepeatForever::create(
             engine::Sequence::create({engine::FadeTo::create(0.2f, 100), engine::FadeTo::create(0.2f, 255)}));
         pulse->setTag(kDoublerPulseTag);

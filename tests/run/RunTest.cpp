@@ -679,3 +679,46 @@ TEST_F(RunTest, AWreckWithThePoliceCloseNeverStartsTheSirenNorMovesTheCar) {
 }
 
 } // namespace
+
+namespace {
+
+// The doubler button pulses while the doubler is on, but only while doublers are
+// left to buy it again; the last one leaves the button dimmed, frame after frame,
+// until the checkpoint. After the checkpoint it rests at its count's look.
+TEST_F(RunTest, DoublerButtonPulsesOnlyWhileDoublersAreLeft) {
+    const struct {
+        int stored;
+        int lowest, highest;  // opacity seen over the frames before the fence
+        int after;            // opacity over the frames after the fence
+    } cases[] = {{1, 50, 50, 50}, {2, 100, 255, 255}};
+    for (const auto& c : cases) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kDoubler, c.stored);
+        startRun();
+        engine::Node* button = layer->getMember("doublerBtn");
+        press("doublerBtn");
+        release("doublerBtn");
+        ASSERT_EQ(layer->getCoinMultiplier(), 2) << c.stored;
+        int lowest = 255, highest = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            stepFrames(1);
+            lowest = std::min<int>(lowest, button->getOpacity());
+            highest = std::max<int>(highest, button->getOpacity());
+        }
+        EXPECT_LE(lowest, c.lowest + 5) << c.stored;
+        EXPECT_GE(lowest, c.lowest) << c.stored;
+        EXPECT_EQ(highest, c.highest) << c.stored;
+        fenceAhead(120);
+        press("accelBtn");
+        ASSERT_GT(driveUntilCheckpoint(), 0) << c.stored;
+        EXPECT_EQ(layer->getCoinMultiplier(), 1) << c.stored;
+        for (int frame = 0; frame < 30; ++frame) {
+            stepFrames(1);
+            ASSERT_EQ(button->getOpacity(), c.after) << c.stored << " frame " << frame;
+        }
+    }
+}
+
+} // namespace
