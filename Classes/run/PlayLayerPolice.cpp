@@ -151,6 +151,10 @@ void PlayLayer::showGameOver() {
     state->gameOver = true;
     if (state->resultsShown) return;
     engine::Analytics::shared().logEvent("Play");
+    // The run's one figure: a fence crossed in the physics step that ended the run
+    // has paid into the counter after the frame last copied it to the session, and
+    // the results screen shows and turns into experience what is banked here.
+    state->runCoins = runCoinCounter_;
     auto& store = engine::SettingsStore::shared();
     store.setIntegerForKey(StoredSettings::kCoins, store.getIntegerForKey(StoredSettings::kCoins, 0) + runCoinCounter_);
     store.flush();

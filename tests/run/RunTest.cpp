@@ -722,3 +722,33 @@ TEST_F(RunTest, DoublerButtonPulsesOnlyWhileDoublersAreLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// The truck crashes through a fence and the police car reaches it in the same
+// physics step: the fence pays, and the run's one figure is what is banked, what
+// the results screen shows and what it turns into experience.
+TEST_F(RunTest, CaughtInTheStepThatCrossesAFenceBanksAndHandsOverOneFigure) {
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+    startRun();
+    const float ratio = layer->pointsPerMeter();
+    const b2Vec2 truck = layer->bodyOf(layer->getTruckBody())->GetPosition();
+    // The police car against the truck's tail, then the gate on its side across
+    // the truck: the world reports the contacts found last first, so the fence
+    // pays before the police car ends the run.
+    layer->bodyOf(layer->getCopSprite())->SetTransform(truck - b2Vec2(20 / ratio, 0), 0);
+    engine::Node* fence = fenceAhead(0);
+    layer->bodyOf(fence)->SetTransform(truck, 1.5707963f);
+    stepFrames(1);
+    ASSERT_EQ(state->checkpointsPassed, 1);  // the fence paid in that step...
+    ASSERT_TRUE(state->caughtByCop);         // ...and the police ended the run in it
+    EXPECT_EQ(layer->getRunCoinCounter(), 25);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + 25);
+    stepFrames(70);
+    ASSERT_EQ(resultsOpened, 1);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->runCoins, 25);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + 25);
+}
+
+} // namespace
