@@ -1,6 +1,8 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -280,7 +282,11 @@ private:
     int runCoinCounter_ = 0;
     bool started_ = false;
     bool chaseOn_ = false;
-    bool onGround_ = true;
+    // Ground contacts of each truck body, and the bodies that have left the ground
+    // (none at the start: the truck is set down onto the road).
+    std::map<const engine::Node*, int> groundContacts_;
+    std::set<const engine::Node*> airborne_;
+    std::set<const engine::Node*> onRelaidGround_;  // on the ground when it was laid anew
     bool frontOnGround_ = false;
     bool rearOnGround_ = false;
     float lastDamageTime_ = 0;

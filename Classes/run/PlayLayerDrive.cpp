@@ -113,6 +113,11 @@ void PlayLayer::update(float dt) {
     // 4.
     const float lastX = truckBody_ ? truckBody_->getPositionX() : 0;
     world_->Step(kPhysicsStep, 8, 1);
+    // A body that rested on ground laid anew last frame and began no contact with
+    // the new ground in this step has left it.
+    for (const Node* body : onRelaidGround_)
+        if (groundContacts_[body] == 0) airborne_.insert(body);
+    onRelaidGround_.clear();
     // 5.
     const float ratio = pointsPerMeter();
     for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
@@ -230,6 +235,16 @@ void PlayLayer::moveCamera(float dx, float dt) {
     // 12. The play layer's camera looks at cameraX: the layer moves the other way.
     cameraX_ = cameraX;
     if (playLayer_) playLayer_->setPositionX(-cameraX);
-    if (terrain_) terrain_->setOffSetX(cameraX);
+    if (terrain_) {
+        const int rebuilds = terrain_->getRebuildCount();
+        terrain_->setOffSetX(cameraX);
+        // Ground laid anew takes its contacts with it, unreported; whatever rests on
+        // it begins touching the new ground in the next step.
+        if (terrain_->getRebuildCount() != rebuilds) {
+            for (const auto& [body, contacts] : groundContacts_)
+                if (contacts > 0) onRelaidGround_.insert(body);
+            groundContacts_.clear();
+        }
+    }
     if (background_) background_->updateWithVelocity(Vec2(-dx, 0), dt);
 }

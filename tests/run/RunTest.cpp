@@ -10,6 +10,7 @@
 #include "shell/GameState.h"
 #include "run/PlayLayer.h"
 #include "run/RunScreens.h"
+#include "run/Terrain.h"
 #include "RunSessionTest.h"
 #include "shell/StoredSettings.h"
 #include "engine/core/Random.h"
@@ -749,6 +750,57 @@ TEST_F(RunTest, CaughtInTheStepThatCrossesAFenceBanksAndHandsOverOneFigure) {
     ASSERT_TRUE(finished);
     EXPECT_EQ(finished->runCoins, 25);
     EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + 25);
+}
+
+} // namespace
+
+namespace {
+
+// A truck on its roof slides along the road over edge after edge of the ground:
+// each new edge begins a contact before the old one ends, and that is one long
+// scrape, not a hard hit every half second.
+TEST_F(RunTest, ScrapingAlongOnTheRoofDoesNotDrainHealth) {
+    startRun();
+    for (engine::Node* cargo : layer->spritesWithTag(PlayLayer::kTagCargo)) layer->resetCargo(cargo);
+    press("accelBtn");
+    stepFrames(30);  // the clock runs
+    release("accelBtn");
+    stepFrames(30);
+    // Turned over about the body's centre, the roof just above the road.
+    const float ratio = layer->pointsPerMeter();
+    b2Body* body = layer->bodyOf(layer->getTruckBody());
+    const b2Vec2 centre = body->GetPosition() + b2Vec2(0, 20 / ratio);
+    for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+        b2Body* b = layer->bodyOf(part);
+        b->SetTransform(centre + centre - b->GetPosition() + b2Vec2(0, 20 / ratio), b->GetAngle() + b2_pi);
+        b->SetAngularVelocity(0);
+        b->SetLinearVelocity(b2Vec2(0, 0));
+    }
+    stepFrames(60);  // landed on the roof
+    const float landed = state->health;
+    EXPECT_GE(landed, 99.5f);
+    const float x0 = truckX();
+    const int rebuilds = layer->getTerrain()->getRebuildCount();
+    for (int frame = 0; frame < 180; ++frame) {
+        for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+            b2Body* b = layer->bodyOf(part);
+            b->SetLinearVelocity(b2Vec2(6, b->GetLinearVelocity().y));
+        }
+        stepFrames(1);
+    }
+    EXPECT_GT(truckX(), x0 + 500);  // a long way over the ground's edges...
+    // ...and over ground laid anew under it as the road scrolled on.
+    EXPECT_GT(layer->getTerrain()->getRebuildCount(), rebuilds);
+    EXPECT_GT(std::abs(std::remainder(layer->getTruckBody()->getRotation(), 360.0f)), 150.0f);  // still upside down
+    EXPECT_FLOAT_EQ(state->health, landed);
+    // Lifted off the road and dropped back on its roof: that is a hard hit.
+    for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+        b2Body* b = layer->bodyOf(part);
+        b->SetTransform(b->GetPosition() + b2Vec2(0, 60 / ratio), b->GetAngle());
+        b->SetLinearVelocity(b2Vec2(0, 0));
+    }
+    stepFrames(90);
+    EXPECT_FLOAT_EQ(state->health, landed - 0.5f);
 }
 
 } // namespace
