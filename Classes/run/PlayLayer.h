@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/TerrainListener.h"
@@ -198,6 +199,10 @@ private:
     void setFilter(engine::Node* sprite, unsigned category, unsigned mask);
     void setMask(engine::Node* sprite, unsigned mask);
     void driveJoints(float speed, float torque, bool enabled);
+    // Drives both motors forward (1) or backward (-1), as a press on that pedal does.
+    void pressPedal(int direction);
+    // Forgets the pedal a touch holds; false when it held none.
+    bool forgetPedalTouch(int touchId);
     void applyDamage();
     void endNitrous();
     void burnNitrous(float dt);
@@ -310,4 +315,6 @@ private:
 
     bool retainedByCreate_ = false;
     bool touchesOn_ = false;
+    // The pedals held down: (touch id, direction), in the order they were pressed.
+    std::vector<std::pair<int, int>> pedalTouches_;
 };

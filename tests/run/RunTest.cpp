@@ -804,3 +804,62 @@ TEST_F(RunTest, ScrapingAlongOnTheRoofDoesNotDrainHealth) {
 }
 
 } // namespace
+
+namespace {
+
+// Fingers come and go while one holds a pedal: a pedal lets go only when its own
+// finger lifts or is cancelled by the system; with the other pedal still held the
+// truck drives that way again.
+TEST_F(RunTest, APedalIsReleasedOnlyByItsOwnFinger) {
+    enum Kind { Press, Lift, Cancel };
+    struct Step {
+        Kind kind;
+        const char* button;  // nullptr: an empty spot of the screen
+        int finger;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        bool accelerating;
+        int direction;
+    } cases[] = {
+        {"a power-up tapped by another finger", {{Press, "accelBtn", 1}, {Press, "wrenchBtn", 2}, {Lift, "wrenchBtn", 2}},
+         true, 1},
+        {"another finger cancelled", {{Press, "accelBtn", 1}, {Press, nullptr, 2}, {Cancel, nullptr, 2}}, true, 1},
+        {"reverse let go, forward still held",
+         {{Press, "accelBtn", 1}, {Press, "decelBtn", 2}, {Lift, "decelBtn", 2}}, true, 1},
+        {"forward let go, reverse still held",
+         {{Press, "accelBtn", 1}, {Press, "decelBtn", 2}, {Lift, "accelBtn", 1}}, true, -1},
+        {"its own finger lifted", {{Press, "accelBtn", 1}, {Press, nullptr, 2}, {Lift, "accelBtn", 1}}, false, 1},
+        {"its own finger cancelled", {{Press, "accelBtn", 1}, {Cancel, "accelBtn", 1}}, false, 1},
+        {"both let go", {{Press, "accelBtn", 1}, {Press, "decelBtn", 2}, {Lift, "accelBtn", 1}, {Lift, "decelBtn", 2}},
+         false, -1},
+    };
+    for (const auto& c : cases) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        startRun();
+        auto& touches = engine::Director::shared().getTouchDispatcher();
+        for (const Step& s : c.steps) {
+            const Vec2 at = s.button ? layer->getMember(s.button)->convertToWorldSpace(Vec2(15, 15)) : Vec2(240, 160);
+            if (s.kind == Press) touches.touchBegan(s.finger, at);
+            if (s.kind == Lift) touches.touchEnded(s.finger, at);
+            if (s.kind == Cancel) touches.touchCancelled(s.finger, at);
+            stepFrames(5);
+        }
+        EXPECT_EQ(state->accelerating, c.accelerating) << c.what;
+        EXPECT_EQ(state->direction, c.direction) << c.what;
+        // The motors: driving the way of the held pedal, or the light brake.
+        for (b2Joint* joint = layer->getWorld()->GetJointList(); joint; joint = joint->GetNext()) {
+            if (joint->GetType() != e_wheelJoint) continue;
+            auto* wheel = static_cast<b2WheelJoint*>(joint);
+            if (c.accelerating)
+                EXPECT_FLOAT_EQ(wheel->GetMotorSpeed(), -state->motorSpeed * c.direction) << c.what;
+            else
+                EXPECT_FLOAT_EQ(wheel->GetMotorSpeed(), 0) << c.what;
+        }
+    }
+}
+
+} // namespace
