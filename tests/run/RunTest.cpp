@@ -863,3 +863,51 @@ TEST_F(RunTest, APedalIsReleasedOnlyByItsOwnFinger) {
 }
 
 } // namespace
+
+namespace {
+
+// Nitrous at the edge of the road, where the ground ends behind the start: the
+// truck jumps forward as one piece where ground lies ahead of its body, and not
+// at all where none does; a wheel never jumps without the body or stays behind.
+TEST_F(RunTest, NitrousMovesTheTruckAsOnePieceOrNotAtAll) {
+    const struct {
+        float bodyX;  // the road begins at x 0; the wheels sit 32 points either side
+        bool jumps;
+    } cases[] = {{5, true}, {-15, false}};
+    for (const auto& c : cases) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kNitrous, 1);
+        startRun();
+        for (engine::Node* cargo : layer->spritesWithTag(PlayLayer::kTagCargo)) layer->resetCargo(cargo);
+        const float ratio = layer->pointsPerMeter();
+        b2Body* body = layer->bodyOf(layer->getTruckBody());
+        b2Body* wheels[] = {layer->bodyOf(layer->getFrontWheel()), layer->bodyOf(layer->getRearWheel())};
+        const b2Vec2 shift(c.bodyX / ratio - body->GetPosition().x, 0);
+        for (b2Body* b : {body, wheels[0], wheels[1]}) {
+            b->SetTransform(b->GetPosition() + shift, b->GetAngle());
+            b->SetLinearVelocity(b2Vec2(0, 0));
+            b->SetAngularVelocity(0);
+        }
+        press("nitrousBtn");
+        release("nitrousBtn");
+        ASSERT_TRUE(state->nitrousActive);
+        const b2Vec2 from = body->GetPosition();
+        b2Vec2 apart[2];
+        for (int i = 0; i < 2; ++i) apart[i] = wheels[i]->GetPosition() - body->GetPosition();
+        stepFrames(1);
+        const float moved = (body->GetPosition().x - from.x) * ratio;
+        if (c.jumps)
+            EXPECT_NEAR(moved, 10, 1) << c.bodyX;
+        else
+            EXPECT_NEAR(moved, 0, 1) << c.bodyX;
+        for (int i = 0; i < 2; ++i) {
+            const b2Vec2 now = wheels[i]->GetPosition() - body->GetPosition();
+            EXPECT_NEAR((now.x - apart[i].x) * ratio, 0, 0.5f) << c.bodyX << " wheel " << i;
+            EXPECT_NEAR((now.y - apart[i].y) * ratio, 0, 0.5f) << c.bodyX << " wheel " << i;
+        }
+    }
+}
+
+} // namespace
