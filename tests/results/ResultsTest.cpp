@@ -70,8 +70,8 @@ protected:
         state->setTruck("truck" + std::to_string(truck));
         state->missionsTotal = db().getNumTotalAchievements(truck);
         state->missionsComplete = db().getNumCompleteAchievements(truck);
-        state->missions = db().getActiveAchievements(truck);
-        for (Achievement* a : db().getNewAchievements(truck)) state->missions.push_back(a);
+        for (Achievement* a : db().getActiveAchievements(truck)) state->missions.emplace_back(a);
+        for (Achievement* a : db().getNewAchievements(truck)) state->missions.emplace_back(a);
         state->distance = miles;
         state->elapsed = 42.7f;
         state->runCoins = coins;
