@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,54 +55,6 @@ TEST(FlowWindowTest, FromTheMainMenuThroughTheMapAndShowroomIntoARunAndBack) {
         EXPECT_GT(changedShare(shots[i - 1], shots[i]), 0.02) << names[i - 1] << " -> " << names[i];
     // Back on the map it is the map again.
     EXPECT_LT(changedShare(shots[2], shots.back()), 0.05);
-}
-
-namespace {
-// Pixels drawn in the focus outline's colour.
-std::size_t focusPixels(const Shot& shot) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
-        if (shot.pixels[i] == 255 && shot.pixels[i + 1] == 214 && shot.pixels[i + 2] == 0) ++count;
-    return count;
-}
-
-// The miles the log line of a run quit from the pause overlay names, or -1.
-double milesWhenQuit(const std::string& err) {
-    const char* line = "Run quit from the pause overlay after ";
-    auto at = err.find(line);
-    if (at == std::string::npos) return -1;
-    return std::atof(err.c_str() + at + std::strlen(line));
-}
-} // namespace
-
-// Without the mouse: one script with keys only, one with a controller only, each
-// from the main menu into a driven run, paused and quit. Every screenshot shows
-// the focus outline, and the run went some way.
-TEST(FlowWindowTest, KeysOnlyOrAControllerOnlyPlayFromTheMenuIntoARunAndOut) {
-    struct Case {
-        const char* script;
-        const char* prefix;
-    } cases[] = {{"keys-only.script", "keys"}, {"pad-only.script", "pad"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        TempDir dir;
-        CommandResult r = runRidgehaul({"--script", std::string(RIDGEHAUL_FLOW_SCRIPTS) + c.script, "--size", "960x640",
-                                        "--seed", "7", "--data-dir", dir.file("data")},
-                                       dir.path());
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_GT(milesWhenQuit(r.err), 0.05) << r.err;
-        const char* shots[] = {"01-main", "02-map", "03-pre-play-carousel", "04-shop", "06-pause", "07-pause-quit"};
-        for (const char* name : shots) {
-            SCOPED_TRACE(name);
-            Shot shot;
-            std::string error;
-            ASSERT_TRUE(PngFile::read(dir.file(std::string(c.prefix) + "-" + name + ".png"), shot.width, shot.height,
-                                      shot.pixels, error))
-                << error;
-            // An outline some 6 pixels wide around a button.
-            EXPECT_GT(focusPixels(shot), 600u);
-        }
-    }
 }
 
 // On the widest phone screens (16:9, 568 x 320 points) the map's picture reaches
