@@ -129,6 +129,8 @@ public:
     // Read access for the host, tools and tests.
     GameState* getGameState() const { return gameState_; }
     b2World* getWorld() const { return world_; }
+    // How long the last frame's b2World::Step took, in microseconds.
+    double getLastStepMicroseconds() const { return lastStepMicroseconds_; }
     Terrain* getTerrain() const { return terrain_; }
     levelkit::LevelLoader* getLevelLoader() const { return levelLoader_.get(); }
     engine::Node* getTruckBody() const { return truckBody_; }
@@ -304,4 +306,5 @@ private:
 
     bool retainedByCreate_ = false;
     bool touchesOn_ = false;
+    double lastStepMicroseconds_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "run/PlayLayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <box2d/box2d.h>
@@ -92,7 +93,10 @@ void PlayLayer::update(float dt) {
     }
     // 4.
     const float lastX = truckBody_ ? truckBody_->getPositionX() : 0;
+    // Timed with the steady clock: Box2D's own profile counts whole microseconds.
+    const auto stepStart = std::chrono::steady_clock::now();
     world_->Step(kPhysicsStep, 8, 1);
+    lastStepMicroseconds_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
     // 5.
     const float ratio = pointsPerMeter();
     for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
