@@ -117,6 +117,9 @@ void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void PrePlayLayer::onEnter() {
     ScreenLayer::onEnter();
     updateMoneyLabels();
+    // Play Again hands over the session of the run just driven: its truck is
+    // shown and stays chosen. A fresh session holds truck 1, on the first page.
+    int page = pageOfTruck(gameState ? gameState->truckNumber : 1);
     if (truckScroll) {
         truckScroll->setNextButton(nextTruck);
         truckScroll->setPrevButton(prevTruck);
@@ -126,10 +129,17 @@ void PrePlayLayer::onEnter() {
         float height = truckScroll->getContainer() ? truckScroll->getContainer()->getContentSize().height : 0;
         truckScroll->setContentOffset(engine::Vec2(0, -height));
         truckScroll->scrollToTop();
+        if (page != 0) truckScroll->showPage(page);
         truckScroll->updateNav();
     }
-    selectTruck(1);
+    selectTruck(kTruckPageOrder[static_cast<std::size_t>(page)]);
     entered = true;
+}
+
+int PrePlayLayer::pageOfTruck(int truck) {
+    for (int page = 0; page < kPageCount; ++page)
+        if (kTruckPageOrder[static_cast<std::size_t>(page)] == truck) return page;
+    return 0;
 }
 
 void PrePlayLayer::setGameState(GameState* state) {
