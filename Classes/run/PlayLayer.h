@@ -317,10 +317,8 @@ private:
 
     bool retainedByCreate_ = false;
     bool touchesOn_ = false;
-<<<<<<< HEAD
     double lastStepMicroseconds_ = 0;
-=======
     // The pedals held down: (touch id, direction), in the order they were pressed.
     std::vector<std::pair<int, int>> pedalTouches_;
->>>>>>> main
+    float shownMiles_ = -1;  // the distance the HUD shows, as printed
 };
