@@ -154,6 +154,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         const Vec2 corners[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
         const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         float a = p.color.a * opacity;
+        // Faded out or shrunk to nothing: no pixel to draw.
+        if (static_cast<std::uint8_t>(a * 255) == 0 || half <= 0) continue;
         Color4B colour{static_cast<std::uint8_t>(p.color.r * a * 255), static_cast<std::uint8_t>(p.color.g * a * 255),
                        static_cast<std::uint8_t>(p.color.b * a * 255), static_cast<std::uint8_t>(a * 255)};
         Vertex quad[4];
