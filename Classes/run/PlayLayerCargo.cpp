@@ -94,17 +94,22 @@ void PlayLayer::playClang() { engine::AudioEngine::shared().playEffect("metal-cl
 // ---------------------------------------------------------------------------
 // Collisions
 
-void PlayLayer::beginCollisionBetweenTruckAndGround(Node*, Node*, bool begin) {
+void PlayLayer::beginCollisionBetweenTruckAndGround(Node* truck, Node*, bool begin) {
     if (!gameState_) return;
+    // The ground is many edges: a body sliding along it begins a contact with the
+    // next edge before it ends the one with the last. It is on the ground while it
+    // touches any edge, so only a body that truly left the ground pays on landing.
+    int& contacts = groundContacts_[truck];
     if (!begin) {
-        onGround_ = false;
+        if (contacts > 0) --contacts;
+        if (contacts == 0) airborne_.insert(truck);
         return;
     }
-    if (!onGround_ && gameState_->elapsed - lastDamageTime_ > kDamageInterval) {
+    ++contacts;
+    if (airborne_.erase(truck) != 0 && gameState_->elapsed - lastDamageTime_ > kDamageInterval) {
         applyDamage();
         lastDamageTime_ = gameState_->elapsed;
     }
-    onGround_ = true;
 }
 
 void PlayLayer::beginCollisionBetweenCargoAndGround(Node* cargo, Node*, bool begin) {

@@ -34,7 +34,13 @@ void PlayLayer::updateCopPosition(float dx) {
     GameState* state = gameState_;
     if (!state) return;
     auto& audio = engine::AudioEngine::shared();
-    if ((state->gameOver || !started_) && sirenSoundId_ != 0) {
+    // A run that has ended is silent and still: this frame's showGameOver has
+    // already stopped every sound, and the siren must not start again over the crash.
+    if (state->gameOver) {
+        stopLoop(sirenSoundId_);
+        return;
+    }
+    if (!started_ && sirenSoundId_ != 0) {
         stopLoop(sirenSoundId_);
         return;
     }
@@ -128,6 +134,10 @@ void PlayLayer::showGameOver() {
     state->gameOver = true;
     if (state->resultsShown) return;
     engine::Analytics::shared().logEvent("Play");
+    // The run's one figure: a fence crossed in the physics step that ended the run
+    // has paid into the counter after the frame last copied it to the session, and
+    // the results screen shows and turns into experience what is banked here.
+    state->runCoins = runCoinCounter_;
     auto& store = engine::SettingsStore::shared();
     store.setIntegerForKey(StoredSettings::kCoins, store.getIntegerForKey(StoredSettings::kCoins, 0) + runCoinCounter_);
     store.flush();

@@ -20,6 +20,7 @@ class LeaderboardLayer : public ScreenLayer,
                          public engine::EditBoxDelegate,
                          public ScoreoidListener {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "LeaderboardLayer.ccbi";
     static constexpr int kNameMaxLength = 25;
 

@@ -16,6 +16,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "run/PlayLayer.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
@@ -23,7 +24,19 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// A frame of driving as the player feels it: the driving screen running its
+// per-frame step with no shop, pause or results in front of it.
+bool isDrivingFrame() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return false;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* play = dynamic_cast<PlayLayer*>(child);
+        if (play) return play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
+    }
+    return false;
 }
+} // namespace
 
 DesktopHost::DesktopHost(HostOptions options)
     : options_(std::move(options)),
@@ -139,7 +152,8 @@ bool DesktopHost::start() {
 bool DesktopHost::runFrame() {
     auto& director = engine::Director::shared();
     Clock::time_point frameStart = Clock::now();
-    if (window_) {
+    if (window_ || input_.gamepads().isAvailable()) {
+        // Headless runs have no window events, but controllers (the script's too) still report.
         SDL_Event event;
         while (SDL_PollEvent(&event)) input_.handle(event);
     }
@@ -160,7 +174,7 @@ bool DesktopHost::runFrame() {
     director.mainLoop(kFrameDt);
     ++framesDrawn_;
     double workMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-    stats_.record(workMs, director.getRenderer().drawCallsLastFrame());
+    stats_.record(workMs, director.getRenderer().drawCallsLastFrame(), isDrivingFrame());
 
     if (!pendingScreenshots_.empty()) {
         std::vector<std::uint8_t> rgba;
@@ -234,6 +248,9 @@ int DesktopHost::finish() {
         std::printf("%s\n", stats_.toJson(FrameStats::peakResidentKilobytes()).c_str());
         std::fflush(stdout);
     }
+    // The focus holds a button of the scene; let it go before the scene goes.
+    input_.bindings().focus().clear();
+    pad_.unplug();
     // Scene and textures go while the GL context still exists, then sound and window.
     director.reset();
     engine::AudioEngine::shared().setBackend(nullptr);
