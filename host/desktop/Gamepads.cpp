@@ -80,6 +80,15 @@ bool Gamepads::handle(const SDL_Event& event) {
     }
 }
 
+ControlNames Gamepads::controlNames() {
+    ControlNames names;
+    names.forward = "the right trigger";
+    names.reverse = "the left trigger";
+    names.tilt = "Push the left stick left or right";
+    names.pause = "Start";
+    return names;
+}
+
 void Gamepads::added(int deviceIndex) {
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) {

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "shell/ControlNames.h"
+
 // The game controllers plugged in, through SDL's game-controller layer, turned
 // into the named keys and tilt the keyboard gives:
 //   right trigger          forward pedal         left trigger    reverse pedal
@@ -54,6 +56,8 @@ public:
     // SDL's name of a button or axis ("a", "leftx") to its id, or -1.
     static int buttonFromName(const std::string& name);
     static int axisFromName(const std::string& name);
+    // The help's names of the driving controls on a controller, as mapped above.
+    static ControlNames controlNames();
 
 private:
     struct Pad {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "KeyTable.h"
+#include "shell/ControlNames.h"
 #include "engine/input/KeyDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/EditBox.h"
@@ -9,7 +11,9 @@
 using engine::KeyDispatcher;
 
 HostInput::HostInput(Callbacks callbacks)
-    : callbacks_(std::move(callbacks)), gamepads_(static_cast<Gamepads::Player&>(*this)) {}
+    : callbacks_(std::move(callbacks)), gamepads_(static_cast<Gamepads::Player&>(*this)) {
+    nameControls();
+}
 
 HostInput::~HostInput() = default;
 
@@ -22,24 +26,12 @@ bool isArrow(const std::string& name) {
 
 std::string HostInput::keyName(const SDL_Keysym& key) {
     // By place, so an AZERTY keyboard drives with Z Q S D as a US one does with W A S D.
-    switch (key.scancode) {
-    case SDL_SCANCODE_D: return KeyDispatcher::kForward;
-    case SDL_SCANCODE_A: return KeyDispatcher::kReverse;
-    case SDL_SCANCODE_W: return KeyDispatcher::kTiltUp;
-    case SDL_SCANCODE_S: return KeyDispatcher::kTiltDown;
-    default: break;
-    }
-    switch (key.sym) {
-    case SDLK_RIGHT: return KeyDispatcher::kRight;
-    case SDLK_LEFT: return KeyDispatcher::kLeft;
-    case SDLK_UP: return KeyDispatcher::kUp;
-    case SDLK_DOWN: return KeyDispatcher::kDown;
-    case SDLK_ESCAPE: return KeyDispatcher::kBack;
-    case SDLK_SPACE:
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyDispatcher::kSelect;
-    default: return {};
-    }
+    return KeyTable::nameOf(key.scancode);
+}
+
+void HostInput::nameControls() const {
+    // The help names what the player has in hand: a controller once one is plugged in, else the keys.
+    ControlNames::setCurrent(gamepads_.connectedCount() > 0 ? Gamepads::controlNames() : KeyTable::controlNames());
 }
 
 std::string HostInput::drivingNameFor(const std::string& direction) {
@@ -56,7 +48,10 @@ engine::Vec2 HostInput::mouseToPoint(int x, int y) const {
 }
 
 void HostInput::handle(const SDL_Event& event) {
-    if (gamepads_.handle(event)) return;
+    if (gamepads_.handle(event)) {
+        if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) nameControls();
+        return;
+    }
     switch (event.type) {
     case SDL_QUIT:
         quit_ = true;

@@ -46,6 +46,8 @@ public:
     }
     // The named key for a key: the drive letters by scancode, the rest by key code; or empty.
     static std::string keyName(const SDL_Keysym& key);
+    // Tells the game's help which controls the player has now (keys, or a controller's).
+    void nameControls() const;
     // What an arrow's name stands for on the driving screen ("right" -> "forward"), or empty.
     static std::string drivingNameFor(const std::string& direction);
 

@@ -26,14 +26,22 @@ SDL_Event windowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
     return e;
 }
 
-// A key as a US layout reports it: the drive letters by their place, the rest by
-// what they print.
+// A key as a US layout reports it: every key event carries both what the key
+// prints and where it sits.
 SDL_Scancode usPlace(SDL_Keycode key) {
     switch (key) {
     case SDLK_w: return SDL_SCANCODE_W;
     case SDLK_a: return SDL_SCANCODE_A;
     case SDLK_s: return SDL_SCANCODE_S;
     case SDLK_d: return SDL_SCANCODE_D;
+    case SDLK_RIGHT: return SDL_SCANCODE_RIGHT;
+    case SDLK_LEFT: return SDL_SCANCODE_LEFT;
+    case SDLK_UP: return SDL_SCANCODE_UP;
+    case SDLK_DOWN: return SDL_SCANCODE_DOWN;
+    case SDLK_ESCAPE: return SDL_SCANCODE_ESCAPE;
+    case SDLK_SPACE: return SDL_SCANCODE_SPACE;
+    case SDLK_RETURN: return SDL_SCANCODE_RETURN;
+    case SDLK_KP_ENTER: return SDL_SCANCODE_KP_ENTER;
     default: return SDL_SCANCODE_UNKNOWN;
     }
 }

@@ -32,6 +32,14 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
     case SDLK_a: e.key.keysym.scancode = SDL_SCANCODE_A; break;
     case SDLK_s: e.key.keysym.scancode = SDL_SCANCODE_S; break;
     case SDLK_d: e.key.keysym.scancode = SDL_SCANCODE_D; break;
+    case SDLK_RIGHT: e.key.keysym.scancode = SDL_SCANCODE_RIGHT; break;
+    case SDLK_LEFT: e.key.keysym.scancode = SDL_SCANCODE_LEFT; break;
+    case SDLK_UP: e.key.keysym.scancode = SDL_SCANCODE_UP; break;
+    case SDLK_DOWN: e.key.keysym.scancode = SDL_SCANCODE_DOWN; break;
+    case SDLK_ESCAPE: e.key.keysym.scancode = SDL_SCANCODE_ESCAPE; break;
+    case SDLK_SPACE: e.key.keysym.scancode = SDL_SCANCODE_SPACE; break;
+    case SDLK_RETURN: e.key.keysym.scancode = SDL_SCANCODE_RETURN; break;
+    case SDLK_KP_ENTER: e.key.keysym.scancode = SDL_SCANCODE_KP_ENTER; break;
     default: break;
     }
     return e;
