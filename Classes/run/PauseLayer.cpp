@@ -4,6 +4,7 @@
 
 #include "progress/Achievement.h"
 #include "shell/GameState.h"
+#include "shell/NumberFormat.h"
 #include "shell/LabelFit.h"
 #include "shell/OverlayLayerLoader.h"
 #include "run/PauseLayerLoader.h"
@@ -92,8 +93,8 @@ void PauseLayer::setGameState(GameState* state) {
         const std::string frame = "loc" + std::to_string(state->location) + "_on";
         if (!loc->setSpriteFrame(frame)) engine::log("PauseLayer: no sprite frame %s", frame.c_str());
     }
-    PlayLayerHud::setText(getMember("coinsLabel"), PlayLayerHud::withCommas(state->runCoins));
-    PlayLayerHud::setText(getMember("distanceLabel"), PlayLayerHud::withCommas(static_cast<int>(state->distance)));
+    PlayLayerHud::setText(getMember("coinsLabel"), numberWithCommas(state->runCoins));
+    PlayLayerHud::setText(getMember("distanceLabel"), numberWithCommas(static_cast<int>(state->distance)));
     for (int i = 1; i <= 3; ++i) {
         for (const std::string& name : {"star" + std::to_string(i), "ach" + std::to_string(i) + "Label"})
             if (engine::Node* node = getMember(name)) node->setVisible(false);

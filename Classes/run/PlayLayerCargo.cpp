@@ -11,6 +11,7 @@
 
 #include "run/BodySprite.h"
 #include "shell/GameState.h"
+#include "shell/NumberFormat.h"
 #include "run/GroundRayCastCallback.h"
 #include "run/InfiniteParallaxLayer.h"
 #include "run/NewCargoRayCastCallback.h"
@@ -175,7 +176,7 @@ void PlayLayer::beginCollisionBetweenTruckAndLevelEnd(Node* truckPart, Node* fen
     state->cargoDelivered += n;
     setEffectTotalParticles(coinParticles_, n);
     restartEffect(coinParticles_);
-    setText(moneyLabel_, PlayLayerHud::withCommas(runCoinCounter_));
+    setText(moneyLabel_, numberWithCommas(runCoinCounter_));
     for (int i = 0; i < n; ++i) {
         if (i == 0) {
             playClang();
