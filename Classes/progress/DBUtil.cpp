@@ -138,20 +138,20 @@ bool readMissionList(std::vector<MissionEntry>& missions) {
     auto& files = engine::FileUtils::shared();
     std::optional<std::string> bytes = files.getFileData(kMissionList);
     if (!bytes) {
-        engine::log("could not read mission list %s", kMissionList);
+        engine::logWarning("could not read mission list %s", kMissionList);
         return false;
     }
     // Anything after the last "]" is not part of the list.
     const std::size_t end = bytes->rfind(']');
     if (end == std::string::npos) {
-        engine::log("mission list %s holds no array", kMissionList);
+        engine::logWarning("mission list %s holds no array", kMissionList);
         return false;
     }
     const std::string text = bytes->substr(0, end + 1);
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsArray()) {
-        engine::log("could not parse mission list %s: %s at offset %zu", kMissionList,
+        engine::logWarning("could not parse mission list %s: %s at offset %zu", kMissionList,
                     doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an array",
                     doc.HasParseError() ? doc.GetErrorOffset() : std::size_t{0});
         return false;
@@ -235,7 +235,7 @@ bool DBUtil::createDbFile() {
     if (!bytes || bytes->empty()) {
         // Without the asset there is nothing sound to copy; an empty working file
         // would be taken for a real database by every later start.
-        engine::log("could not read initial db file %s; no working db made", kInitialDatabase);
+        engine::logError("could not read initial db file %s; no working db made", kInitialDatabase);
         return false;
     }
 
@@ -244,19 +244,19 @@ bool DBUtil::createDbFile() {
     const std::string temporary = m_sDbFilePath + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        engine::log("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
+        engine::logError("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0) ok = false;
     if (!ok) {
-        engine::log("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
+        engine::logError("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
         ::unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), m_sDbFilePath.c_str()) != 0) {
-        engine::log("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
+        engine::logError("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }
@@ -272,7 +272,7 @@ bool DBUtil::replaceDamagedDbFile() {
     for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
         aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
     if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
-        engine::log("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
+        engine::logWarning("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
                     m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
         return true;
     }
@@ -282,7 +282,7 @@ bool DBUtil::replaceDamagedDbFile() {
         const std::string companion = m_sDbFilePath + suffix;
         if (engine::FileUtils::fileExists(companion)) std::rename(companion.c_str(), (aside + suffix).c_str());
     }
-    engine::log("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
+    engine::logWarning("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
                 m_sDbFilePath.c_str(), damage.c_str(), aside.c_str());
     return createDbFile();
 }
@@ -302,7 +302,7 @@ bool DBUtil::open(int /*flags*/) {
     // missing file cannot turn into an empty database that later starts trust.
     const int rc = sqlite3_open_v2(m_sDbFilePath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        engine::log("CCDatabase:open: error opening: %d", rc);
+        engine::logError("CCDatabase:open: error opening: %d", rc);
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -344,7 +344,7 @@ bool DBUtil::waitForBusy(int& attempts) const {
     if (attempts == 0) busySince_ = now;
     if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
-        engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
+        engine::logWarning("the progress database %s stayed locked for %lld ms (another program holds it); "
                     "giving up on this statement",
                     m_sDbFilePath.c_str(), static_cast<long long>(waited));
         return false;
@@ -390,7 +390,7 @@ sqlite3_stmt* DBUtil::prepare(const char* sql, const char* caller, bool& ok) {
             continue;
         }
         if (rc != SQLITE_OK) {
-            engine::log("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
+            engine::logWarning("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
             sqlite3_finalize(statement);
             ok = false;
             return nullptr;
@@ -585,19 +585,19 @@ bool DBUtil::migrateV2() {
                 "insert into achievements(slug,truck,name,progressrequired,priority,groupname) values(?,?,?,?,?,?)",
                 {m.slug, int64_t{truck}, m.name, m.progressrequired, int64_t{m.priority}, m.groupname});
             if (!lastInsert)
-                engine::log("could not insert achievement %s: %s", m.slug.c_str(), lastErrorMessage().c_str());
+                engine::logWarning("could not insert achievement %s: %s", m.slug.c_str(), lastErrorMessage().c_str());
         }
     }
 
     // The version goes up inside the same transaction as the missions, so a stop
     // at any point leaves either the old version with no missions or both.
     const bool raised = executeUpdate("update version set version=2");
-    if (!raised) engine::log("error updating to version 2: %s", lastErrorMessage().c_str());
+    if (!raised) engine::logWarning("error updating to version 2: %s", lastErrorMessage().c_str());
     if (raised && commit()) {
         close();
         return lastInsert;
     }
-    engine::log("rolling back migrateV2");
+    engine::logWarning("rolling back migrateV2");
     rollback();
     close();
     return false;
@@ -663,7 +663,7 @@ bool DBUtil::updateRecord(int location, int truck, float time, float distance) {
     engine::log("could not update record for location:%i, truck:%i, time:%f, distance: %f", location, truck,
                 static_cast<double>(time), static_cast<double>(distance));
     const bool inserted = insertRecordRow(location, truck, time, distance);
-    if (!inserted) engine::log("could not insert record either");
+    if (!inserted) engine::logWarning("could not insert record either");
     close();
     return inserted;
 }
@@ -779,7 +779,7 @@ bool DBUtil::updateAchievement(Achievement* a) {
         {a->name, double{a->progressrequired}, double{a->progress}, int64_t{a->priority}, a->groupname,
          int64_t{a->complete ? 1 : 0}, int64_t{a->active ? 1 : 0}, a->slug, int64_t{a->truck}});
     if (!ok)
-        engine::log("could not update achievement %s - %i: %s", a->slug.c_str(), a->truck,
+        engine::logWarning("could not update achievement %s - %i: %s", a->slug.c_str(), a->truck,
                     lastErrorMessage().c_str());
     close();
     return ok;
