@@ -28,18 +28,17 @@ bool readLeaderboardRows(JNIEnv* env, jobject list, std::vector<LeaderboardInfo>
     bool ok = listClass && infoClass;
     jmethodID size = nullptr, get = nullptr, getRank = nullptr, getScore = nullptr, getLoaded = nullptr,
               getUsername = nullptr;
+    // One at a time, each checked before the next: the first that is missing
+    // ends the callback with one log line naming it.
     if (ok) {
-        size = env->GetMethodID(listClass, "size", "()I");
-        get = env->GetMethodID(listClass, "get", "(I)Ljava/lang/Object;");
-        getRank = env->GetMethodID(infoClass, "getRank", "()I");
-        getScore = env->GetMethodID(infoClass, "getScore", "()I");
-        getLoaded = env->GetMethodID(infoClass, "getLoaded", "()I");
-        getUsername = env->GetMethodID(infoClass, "getUsername", "()Ljava/lang/String;");
-        if (!size || !get || !getRank || !getScore || !getLoaded || !getUsername) {
-            if (env->ExceptionCheck()) env->ExceptionClear();
-            engine::log("leaderboard: a list or row method is missing");
-            ok = false;
-        }
+        const char* list = HostMethods::kArrayListClass;
+        const char* info = HostMethods::kLeaderboardInfoClass;
+        ok = (size = JniHelper::getMethodID(env, listClass, list, "size", "()I")) &&
+             (get = JniHelper::getMethodID(env, listClass, list, "get", "(I)Ljava/lang/Object;")) &&
+             (getRank = JniHelper::getMethodID(env, infoClass, info, "getRank", "()I")) &&
+             (getScore = JniHelper::getMethodID(env, infoClass, info, "getScore", "()I")) &&
+             (getLoaded = JniHelper::getMethodID(env, infoClass, info, "getLoaded", "()I")) &&
+             (getUsername = JniHelper::getMethodID(env, infoClass, info, "getUsername", "()Ljava/lang/String;"));
     }
     // Calling ArrayList methods on anything else would crash the virtual machine.
     if (ok && (!list || !env->IsInstanceOf(list, listClass))) {

@@ -21,7 +21,9 @@ import java.util.stream.Stream;
 //   java Driver MODE GAME_LIBRARY PROBE_LIBRARY
 //
 // MODE "full" has every host class; "without-FacebookXBridge" and
-// "without-LeaderboardInfo" run against a host that lacks that class.
+// "without-LeaderboardInfo" run against a host that lacks that class;
+// "missing-getter" and "throwing-getter" against a host whose row class lacks
+// getScore, or has getters that throw.
 public final class Driver {
     private static final String PKG = "com/quillory/ridgehaul2/";
     private static final String THREE_STRINGS = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
@@ -57,6 +59,12 @@ public final class Driver {
                     break;
                 case "without-LeaderboardInfo":
                     withoutLeaderboardInfo();
+                    break;
+                case "missing-getter":
+                    missingGetter();
+                    break;
+                case "throwing-getter":
+                    throwingGetter();
                     break;
                 default:
                     System.err.println("unknown mode " + argv[0]);
@@ -500,6 +508,41 @@ public final class Driver {
         Ridgehaul.scoreoidLeaderboardLoaded(rows);
         checkEquals(List.of("LeaderboardInfo class not found"), log(), "the missing row class is logged");
         checkEquals(List.of(), events(), "and the listener is not called");
+        Ridgehaul.scoreoidUserRankLoaded(2, 3);
+        checkEquals(List.of("userRankLoaded 2|3"), events(), "the other entry points still work");
+    }
+
+    // ---- hosts with a different row class
+
+    static void missingGetter() throws Exception {
+        Probe.registerListeners(true);
+        reset();
+        ArrayList<Object> rows = new ArrayList<>();
+        rows.add(row(1, "Ace", 900, 1));
+        Ridgehaul.scoreoidLeaderboardLoaded(rows);
+        checkEquals(List.of("JNI: com/quillory/ridgehaul2/LeaderboardInfo has no method getScore ()I"), log(),
+                    "one log line names the missing getter");
+        checkEquals(List.of(), events(), "and the listener is not called");
+        Ridgehaul.scoreoidLeaderboardLoaded(rows);
+        checkEquals(1, log().size(), "a second list is refused the same way");
+        Ridgehaul.scoreoidUserRankLoaded(2, 3);
+        checkEquals(List.of("userRankLoaded 2|3"), events(), "the other entry points still work");
+    }
+
+    static void throwingGetter() throws Exception {
+        Probe.registerListeners(true);
+        reset();
+        ArrayList<Object> rows = new ArrayList<>();
+        rows.add(row(1, "Ace", 900, 1));
+        rows.add(row(2, "boom", 800, 1));
+        rows.add(row(3, "Cy", -1, 1));
+        rows.add(row(4, "Dee", 600, 1));
+        Ridgehaul.scoreoidLeaderboardLoaded(rows);
+        checkEquals(List.of("leaderboardLoaded 1:Ace:900:1 0::0:0 0::0:0 4:Dee:600:1" + emptyRows(6)), events(),
+                    "a row whose getter throws stays empty; the rows after it are read");
+        List<String> lines = log();
+        check(lines.stream().anyMatch(l -> l.contains("getUsername threw")), "the throwing getUsername is logged");
+        check(lines.stream().anyMatch(l -> l.contains("getter threw")), "the throwing getScore is logged");
         Ridgehaul.scoreoidUserRankLoaded(2, 3);
         checkEquals(List.of("userRankLoaded 2|3"), events(), "the other entry points still work");
     }
