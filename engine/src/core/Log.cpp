@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace engine {
 
@@ -16,9 +17,16 @@ LogState& state() {
     static LogState s;
     return s;
 }
+// Host threads log too (a host answer read off the game's thread): one line at
+// a time, and a sink may log or remove itself from inside its call.
+std::recursive_mutex& logMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 } // namespace
 
 void logLine(const std::string& line) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     LogState& s = state();
     if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
     // Copy so a sink may remove itself while being called.
@@ -36,15 +44,22 @@ void log(const char* format, ...) {
 }
 
 int addLogSink(LogSink sink) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     LogState& s = state();
     int id = s.nextId++;
     s.sinks[id] = std::move(sink);
     return id;
 }
 
-void removeLogSink(int id) { state().sinks.erase(id); }
+void removeLogSink(int id) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
+    state().sinks.erase(id);
+}
 
-void setLogToStderr(bool enabled) { state().toStderr = enabled; }
+void setLogToStderr(bool enabled) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
+    state().toStderr = enabled;
+}
 
 LogCapture::LogCapture() {
     sinkId_ = addLogSink([this](const std::string& line) { lines_.push_back(line); });

@@ -53,6 +53,7 @@ public final class Driver {
                     leaderboardLists();
                     answersFromTheHostClasses();
                     answersWithNoListener();
+                    answersFromOtherThreads();
                     break;
                 case "without-FacebookXBridge":
                     withoutFacebook();
@@ -482,6 +483,84 @@ public final class Driver {
         checkEquals(List.of(), events(), "answers with no listener go to nobody");
         checkEquals(15, Probe.storedInt("coins", -1), "addCoins works without any screen");
         Probe.registerListeners(true);
+    }
+
+    // ---- answers from the host's own threads
+
+    static void onAThreadOfItsOwn(Runnable call) throws InterruptedException {
+        Thread thread = new Thread(call, "host-network");
+        thread.start();
+        thread.join();
+    }
+
+    static final class FromThread {
+        final String name;
+        final Runnable call;
+        final List<String> expected;
+
+        FromThread(String name, Runnable call, String... expected) {
+            this.name = name;
+            this.call = call;
+            this.expected = Arrays.asList(expected);
+        }
+    }
+
+    static void answersFromOtherThreads() throws Exception {
+        Probe.registerListeners(true);
+        reset();
+        Probe.frame();
+        Probe.setInt("coins", 100);
+        onAThreadOfItsOwn(() -> Ridgehaul.addCoins(7));
+        checkEquals(100, Probe.getInt("coins", -1), "addCoins from another thread: nothing changes before the frame");
+        Probe.frame();
+        checkEquals(107, Probe.storedInt("coins", -1), "addCoins from another thread: added and flushed on the next frame");
+
+        Probe.setBool("truck7_unlocked", false);
+        ArrayList<Object> list = new ArrayList<>();
+        list.add(row(1, "Ace", 900, 1));
+        FromThread[] cases = {
+            new FromThread("fbShareSuccess", Ridgehaul::fbShareSuccess, "closeShareOffer unlocked=true"),
+            new FromThread("fbShareError", () -> Ridgehaul.fbShareError("Network unavailable"),
+                           "showShareMessage Network unavailable"),
+            new FromThread("fbUserInfoSuccess", () -> Ridgehaul.fbUserInfoSuccess("10001", "Zo\u00eb"),
+                           "userInfoLoaded 10001|Zo\u00eb"),
+            new FromThread("scoreoidUserCreateSuccess", () -> Ridgehaul.scoreoidUserCreateSuccess("true", "Dusty", 340),
+                           "userCreateSuccess true|Dusty|340"),
+            new FromThread("scoreoidUserCreateError", () -> Ridgehaul.scoreoidUserCreateError("Taken"),
+                           "userCreateError Taken"),
+            new FromThread("scoreoidUserDeleteSuccess", Ridgehaul::scoreoidUserDeleteSuccess, "userDeleteSuccess"),
+            new FromThread("scoreoidUserDeleteError", () -> Ridgehaul.scoreoidUserDeleteError("No such user"),
+                           "userDeleteError No such user"),
+            new FromThread("scoreoidUserRankLoaded", () -> Ridgehaul.scoreoidUserRankLoaded(17, 1200),
+                           "userRankLoaded 17|1200"),
+            new FromThread("scoreoidLeaderboardLoaded", () -> Ridgehaul.scoreoidLeaderboardLoaded(list),
+                           "leaderboardLoaded 1:Ace:900:1" + emptyRows(9)),
+            new FromThread("newsletterEmailSuccess", () -> Ridgehaul.newsletterEmailSuccess("Thanks"),
+                           "emailSuccess Thanks"),
+            new FromThread("newsletterEmailError", () -> Ridgehaul.newsletterEmailError("Invalid"),
+                           "emailError Invalid"),
+        };
+        for (FromThread c : cases) {
+            onAThreadOfItsOwn(c.call);
+            checkEquals(List.of(), events(), c.name + " from another thread: nobody is told before the frame");
+            Probe.frame();
+            checkEquals(c.expected, events(), c.name + " from another thread: arrives on the next frame, on the game's thread");
+        }
+        check(Probe.storedBool("truck7_unlocked", false), "fbShareSuccess from another thread unlocks truck 7");
+
+        // Answers from several threads arrive in the order they came.
+        onAThreadOfItsOwn(() -> Ridgehaul.scoreoidUserRankLoaded(1, 1));
+        onAThreadOfItsOwn(() -> {
+            Ridgehaul.newsletterEmailError("second");
+            Ridgehaul.scoreoidUserRankLoaded(3, 3);
+        });
+        Ridgehaul.scoreoidUserDeleteSuccess();
+        checkEquals(List.of("userDeleteSuccess"), events(), "an answer on the game's thread is handled at once");
+        Probe.frame();
+        checkEquals(List.of("userRankLoaded 1|1", "emailError second", "userRankLoaded 3|3"), events(),
+                    "answers from other threads arrive in arrival order");
+        Probe.frame();
+        checkEquals(List.of(), events(), "each answer arrives once");
     }
 
     // ---- hosts lacking a class
