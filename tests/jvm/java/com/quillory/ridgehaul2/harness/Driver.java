@@ -346,6 +346,12 @@ public final class Driver {
         checkEquals(List.of("userInfoLoaded 10001|Zo\u00eb \ud83d\ude9a"), events(),
                     "fbUserInfoSuccess stores uid and username before the screen reads them");
         checkEquals(List.of("loaded user info"), log(), "fbUserInfoSuccess is logged");
+        // A megabyte name from the host is cut to 25 characters, an emoji (two Java chars) kept whole.
+        String huge = "\ud83d\ude9a".repeat(1 << 19);
+        Ridgehaul.fbUserInfoSuccess("10001", huge);
+        checkEquals(List.of("userInfoLoaded 10001|" + "\ud83d\ude9a".repeat(25)), events(),
+                    "a megabyte host name arrives as 25 characters");
+        log();
 
         Ridgehaul.scoreoidUserCreateSuccess("true", "Dusty", 340);
         Ridgehaul.scoreoidUserCreateError("Username already taken");
