@@ -9,7 +9,10 @@ namespace engine {
 
 namespace {
 struct LogState {
-    std::mutex mutex;  // the settings writer thread may log too
+    // The settings writer and host threads log too (a host answer read off the
+    // game's thread): one line at a time, sinks included, and a sink may log or
+    // remove itself from inside its call.
+    std::recursive_mutex mutex;
     std::map<int, LevelLogSink> sinks;
     int nextId = 1;
     bool toStderr = true;
@@ -50,19 +53,16 @@ bool parseLogLevel(const std::string& name, LogLevel& level) {
 
 void logLine(LogLevel level, const std::string& line) {
     LogState& s = state();
-    std::map<int, LevelLogSink> sinks;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.toStderr && level <= s.threshold) {
-            std::string text = s.prefix.empty() ? std::string() : s.prefix + ": ";
-            // Info lines are the ordinary ones; the others say what they are.
-            if (level != LogLevel::Info) text += std::string(logLevelName(level)) + ": ";
-            text += line;
-            std::fprintf(stderr, "%s\n", text.c_str());
-        }
-        // Copy so a sink may remove itself (or log) while being called.
-        sinks = s.sinks;
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (s.toStderr && level <= s.threshold) {
+        std::string text = s.prefix.empty() ? std::string() : s.prefix + ": ";
+        // Info lines are the ordinary ones; the others say what they are.
+        if (level != LogLevel::Info) text += std::string(logLevelName(level)) + ": ";
+        text += line;
+        std::fprintf(stderr, "%s\n", text.c_str());
     }
+    // Copy so a sink may remove itself (or log) while being called.
+    const std::map<int, LevelLogSink> sinks = s.sinks;
     for (auto& [id, sink] : sinks) sink(level, line);
 }
 
@@ -97,23 +97,23 @@ void logError(const char* format, ...) {
 }
 
 void setLogLevel(LogLevel level) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().threshold = level;
 }
 
 LogLevel logLevel() {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     return state().threshold;
 }
 
 void setLogPrefix(const std::string& prefix) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().prefix = prefix;
 }
 
 int addLogSink(LevelLogSink sink) {
     LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     int id = s.nextId++;
     s.sinks[id] = std::move(sink);
     return id;
@@ -124,12 +124,12 @@ int addLogSink(LogSink sink) {
 }
 
 void removeLogSink(int id) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().sinks.erase(id);
 }
 
 void setLogToStderr(bool enabled) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().toStderr = enabled;
 }
 
