@@ -22,6 +22,7 @@ class LeaderboardLayer : public ScreenLayer,
                          public engine::EditBoxDelegate,
                          public ScoreoidListener {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "LeaderboardLayer.ccbi";
     static constexpr int kNameMaxLength = static_cast<int>(HostText::kNameLength);
     // How wide, in points of its table, a name may be before it is shrunk to

@@ -219,7 +219,8 @@ bool DesktopHost::start() {
 bool DesktopHost::runFrame() {
     auto& director = engine::Director::shared();
     Clock::time_point frameStart = Clock::now();
-    if (window_) {
+    if (window_ || input_.gamepads().isAvailable()) {
+        // Headless runs have no window events, but controllers (the script's too) still report.
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (!handleFullscreenKey(event)) input_.handle(event);
@@ -314,6 +315,9 @@ int DesktopHost::finish() {
         std::printf("%s\n", stats_.toJson(FrameStats::peakResidentKilobytes()).c_str());
         std::fflush(stdout);
     }
+    // The focus holds a button of the scene; let it go before the scene goes.
+    input_.bindings().focus().clear();
+    pad_.unplug();
     // Scene and textures go while the GL context still exists, then sound and window.
     director.reset();
     engine::AudioEngine::shared().setBackend(nullptr);
