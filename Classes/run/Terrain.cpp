@@ -160,19 +160,19 @@ void Terrain::loadDocument(const std::string& file) {
     documentValid_ = false;
     auto data = engine::FileUtils::shared().getFileData(file);
     if (!data) {
-        engine::log("Terrain: cannot read terrain file \"%s\"", file.c_str());
+        engine::logWarning("Terrain: cannot read terrain file \"%s\"", file.c_str());
         useFlatGround("no terrain file");
         return;
     }
     document_.Parse(data->c_str(), data->size());
     if (document_.HasParseError()) {
-        engine::log("Terrain: terrain file \"%s\" is not valid JSON (at byte %zu)", file.c_str(),
+        engine::logWarning("Terrain: terrain file \"%s\" is not valid JSON (at byte %zu)", file.c_str(),
                     static_cast<std::size_t>(document_.GetErrorOffset()));
         useFlatGround("invalid terrain file");
         return;
     }
     if (!document_.IsObject() || !document_.HasMember("coords") || !document_["coords"].IsObject()) {
-        engine::log("Terrain: terrain file \"%s\" has no \"coords\" object", file.c_str());
+        engine::logWarning("Terrain: terrain file \"%s\" has no \"coords\" object", file.c_str());
         useFlatGround("invalid terrain file");
         return;
     }

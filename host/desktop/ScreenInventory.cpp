@@ -11,6 +11,7 @@
 
 #include "run/PlayLayer.h"
 #include "shell/OverlayLayer.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/BMFontConfiguration.h"
@@ -214,7 +215,7 @@ bool ScreenInventory::writeFor(const std::string& png, int frameWidth, int frame
     std::ofstream out(file, std::ios::trunc);
     out << describeRunningScene(frameWidth, frameHeight) << '\n';
     if (!out) {
-        std::fprintf(stderr, "ridgehaul: screen inventory %s not written\n", file.c_str());
+        engine::logWarning("screen inventory %s not written", file.c_str());
         return false;
     }
     return true;
