@@ -74,7 +74,7 @@ TEST_F(SoundLibraryTest, EverySoundDecodesWithTheLengthOfItsUse) {
     };
     const Range ranges[] = {{"effect", 0.05, 2.0}, {"loop", 1.0, 10.0}, {"music", 30.0, 60.0}};
     const auto all = sounds();
-    ASSERT_EQ(all.size(), 12u) << "ten preloaded effects, the dinner bell and the music";
+    ASSERT_EQ(all.size(), 13u) << "ten preloaded effects, the dinner bell, the refusal and the music";
     for (const auto& e : all) {
         std::string path = engine::FileUtils::shared().fullPathForFilename(e.name);
         ASSERT_FALSE(path.empty()) << e.name << " does not resolve";

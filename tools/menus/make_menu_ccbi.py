@@ -18,7 +18,7 @@ INK = (74, 46, 24)          # text on the cream panels
 # luminance): the headings' orange and the faint brown are dark enough for the
 # cream, and the red ribbons are tinted down for their light titles.
 TITLE = (150, 62, 8)        # headings on the cream panels
-FAINT = (84, 62, 44)
+FAINT = (60, 42, 28)
 RIBBON = [160, 160, 160]    # tint of the red ribbons under light text
 WHITE = (255, 255, 255)
 
