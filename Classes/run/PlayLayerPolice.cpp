@@ -146,7 +146,7 @@ void PlayLayer::showGameOver() {
     if (state->resultsShown) return;
     engine::Analytics::shared().logEvent("Play");
     auto& store = engine::SettingsStore::shared();
-    store.setIntegerForKey(StoredSettings::kCoins, store.getIntegerForKey(StoredSettings::kCoins, 0) + runCoinCounter_);
+    StoredSettings::addToBalance(StoredSettings::kCoins, runCoinCounter_);
     store.flush();
     ++coinsBanked_;
     state->resultsShown = true;

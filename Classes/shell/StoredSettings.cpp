@@ -1,5 +1,8 @@
 #include "shell/StoredSettings.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/io/SettingsStore.h"
 
 namespace {
@@ -16,6 +19,18 @@ std::string StoredSettings::truckUnlockedKey(int truck) { return truckKey(truck,
 bool StoredSettings::isTruckUnlocked(int truck) {
     return truck == 1 ||
            engine::SettingsStore::shared().getBoolForKey(truckUnlockedKey(truck), kUnlockedFallback);
+}
+
+int StoredSettings::addToBalance(const char* key, double amount) {
+    auto& store = engine::SettingsStore::shared();
+    const int old = store.getIntegerForKey(key, 0);
+    // Every int and every sum of two ints is exact in a double.
+    double sum = std::trunc(static_cast<double>(old) + amount);
+    if (std::isnan(sum)) sum = old;
+    constexpr double kMost = std::numeric_limits<int>::max();
+    const int value = sum <= 0 ? 0 : sum >= kMost ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+    store.setIntegerForKey(key, value);
+    return value;
 }
 
 bool StoredSettings::writeFirstRunDefaults() {
