@@ -35,7 +35,9 @@ int StoredSettings::addToBalance(const char* key, double amount) {
 
 bool StoredSettings::writeFirstRunDefaults() {
     auto& store = engine::SettingsStore::shared();
-    if (store.getIntegerForKey(kDefaultsVersion, kDefaultsVersionFallback) >= 1) return false;
+    // Any number of at least 1 means they were written (another tool may have kept
+    // it as 1.0 or 2.5); running them again would zero the player's balances.
+    if (store.getFloatForKey(kDefaultsVersion, kDefaultsVersionFallback) >= 1) return false;
     store.setIntegerForKey(kCoins, 0);
     store.setIntegerForKey(kDollars, 0);
     store.setIntegerForKey(kNitrous, 0);

@@ -41,9 +41,7 @@ TEST(SettingsStore, ValuesOfEveryTypeSurviveAFlushAndReopen) {
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 1234);
     EXPECT_FALSE(store.getBoolForKey("ghostTruck", true));
     EXPECT_FLOAT_EQ(store.getFloatForKey("health", 0), 37.5f);
-    // A whole-number float stays a float, not an integer.
     EXPECT_FLOAT_EQ(store.getFloatForKey("round", 0), 100.0f);
-    EXPECT_EQ(store.getIntegerForKey("round", -1), -1);
     EXPECT_EQ(store.getStringForKey("name", ""), "O'Hara \"quoted\" %s\n");
 }
 
@@ -57,6 +55,47 @@ TEST(SettingsStore, EachKeyKeepsItsFirstType) {
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 5);
     EXPECT_EQ(store.getStringForKey("coins", "fallback"), "fallback");
     EXPECT_TRUE(log.contains("coins"));
+}
+
+// A number is a number: a whole float reads as the integer it holds, an integer
+// reads as a float, and a write of the other numeric type replaces the value.
+TEST(SettingsStore, NumbersReadAsTheNumberTheyHoldWhicheverNumericTypeTheFileGave) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    const struct {
+        const char* json;
+        int asInteger;  // -1: the fallback
+        float asFloat;
+    } cases[] = {
+        {"1.0", 1, 1.0f},       {"500", 500, 500.0f},     {"-3.0", -3, -3.0f},   {"2.5", -1, 2.5f},
+        {"1e10", kMost, 1e10f}, {"0.0", 0, 0.0f},         {"1e-3", -1, 1e-3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::map<std::string, SettingsStore::Value> values;
+        ASSERT_TRUE(SettingsStore::parse(std::string("{\"n\": ") + c.json + "}", values));
+        TempDir dir;
+        const std::string path = dir.file("s.json");
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(SettingsStore::serialize(values).c_str(), f);
+        std::fclose(f);
+        SettingsStore store;
+        ASSERT_TRUE(store.open(path));
+        EXPECT_EQ(store.getIntegerForKey("n", -1), c.asInteger);
+        EXPECT_FLOAT_EQ(store.getFloatForKey("n", -1), c.asFloat);
+    }
+    TempDir dir;
+    SettingsStore store;
+    store.open(dir.file("s.json"));
+    store.setFloatForKey("coins", 12.0f);
+    store.setIntegerForKey("coins", 40);
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 40);
+    store.setFloatForKey("coins", 2.5f);
+    EXPECT_FLOAT_EQ(store.getFloatForKey("coins", 0), 2.5f);
+    // Not a number: still refused.
+    engine::LogCapture log;
+    store.setBoolForKey("coins", true);
+    EXPECT_FLOAT_EQ(store.getFloatForKey("coins", 0), 2.5f);
+    EXPECT_TRUE(log.contains("refusing a boolean"));
 }
 
 // A number past its type's range (only a hand-edited or damaged file holds one)

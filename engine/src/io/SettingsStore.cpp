@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -104,11 +106,41 @@ void SettingsStore::close() {
     values_.clear();
 }
 
+namespace {
+
+// A number is read as the number it holds whichever numeric type the file gave
+// it: another tool (or a hand edit) may write 1.0 where the game writes 1.
+std::optional<int> integerOf(const SettingsStore::Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return *i;
+    const float* f = std::get_if<float>(&v);
+    if (!f || !std::isfinite(*f) || std::trunc(*f) != *f) return std::nullopt;
+    constexpr double kMost = std::numeric_limits<int>::max();
+    constexpr double kLeast = std::numeric_limits<int>::min();
+    const double d = *f;
+    return d >= kMost ? std::numeric_limits<int>::max() : d <= kLeast ? std::numeric_limits<int>::min()
+                                                                      : static_cast<int>(d);
+}
+
+std::optional<float> floatOf(const SettingsStore::Value& v) {
+    if (const float* f = std::get_if<float>(&v)) return *f;
+    if (const int* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+    return std::nullopt;
+}
+
+bool isNumber(const SettingsStore::Value& v) { return v.index() == 0 || v.index() == 2; }
+
+} // namespace
+
 template <class T>
 T SettingsStore::get(const std::string& key, const T& fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     if (const T* v = std::get_if<T>(&it->second)) return *v;
+    if constexpr (std::is_same_v<T, int>) {
+        if (auto i = integerOf(it->second)) return *i;
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (auto f = floatOf(it->second)) return *f;
+    }
     log("SettingsStore: key %s holds a %s; returning the fallback", key.c_str(),
         typeName(it->second));
     return fallback;
@@ -117,7 +149,8 @@ T SettingsStore::get(const std::string& key, const T& fallback) const {
 template <class T>
 void SettingsStore::set(const std::string& key, const T& value) {
     auto it = values_.find(key);
-    if (it != values_.end() && !std::holds_alternative<T>(it->second)) {
+    if (it != values_.end() && !std::holds_alternative<T>(it->second) &&
+        !(isNumber(it->second) && isNumber(Value(value)))) {
         log("SettingsStore: key %s holds a %s; refusing a %s", key.c_str(), typeName(it->second),
             typeName(Value(value)));
         return;

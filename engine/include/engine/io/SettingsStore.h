@@ -30,8 +30,10 @@ public:
     float getFloatForKey(const std::string& key, float fallback) const;
     std::string getStringForKey(const std::string& key, const std::string& fallback) const;
 
-    // Each key keeps the type it was first written with; a write of another type
-    // is refused with a log line.
+    // A number reads as the number it holds: an integer key holding a whole float
+    // (1.0) reads as that integer, and an integer reads as a float. Each key keeps
+    // its kind: a write of another numeric type replaces the number, a write of
+    // another kind (a boolean, a string) is refused with a log line.
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     void setFloatForKey(const std::string& key, float value);
