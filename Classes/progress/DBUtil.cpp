@@ -1,8 +1,6 @@
 #include "progress/DBUtil.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +20,7 @@
 #include "progress/Record.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/WholeFile.h"
 
 DBUtil* DBUtil::m_spShared = nullptr;
 std::string DBUtil::m_sDbFilePath;
@@ -50,26 +49,6 @@ bool formatStatement(char (&buffer)[kStatementBuffer], const char* format, va_li
         return false;
     }
     return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // What is wrong with the working file; empty when it is sound or cannot be
@@ -239,41 +218,24 @@ bool DBUtil::createDbFile() {
         return false;
     }
 
-    // Write beside the working file and rename it into place only once every
-    // byte is on disk, so an interrupted first start leaves no half database.
-    const std::string temporary = m_sDbFilePath + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        engine::log("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
+    // Written whole beside the working file and renamed into place, so an
+    // interrupted first start leaves no half database.
+    std::string error;
+    if (!engine::WholeFile::write(m_sDbFilePath, *bytes, &error)) {
+        engine::log("could not write db file %s: %s", m_sDbFilePath.c_str(), error.c_str());
         return false;
     }
-    bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        engine::log("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), m_sDbFilePath.c_str()) != 0) {
-        engine::log("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectoryOf(m_sDbFilePath);
     return true;
 }
 
 bool DBUtil::replaceDamagedDbFile() {
     const std::string damage = damageOf(m_sDbFilePath);
     if (damage.empty()) return true;
-    const std::string stamp = std::to_string(std::time(nullptr));
-    std::string aside = m_sDbFilePath + ".damaged-" + stamp;
-    for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
-        aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
-    if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
+    std::string error;
+    const std::string aside = engine::WholeFile::setAside(m_sDbFilePath, "damaged", &error);
+    if (aside.empty()) {
         engine::log("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
-                    m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
+                    m_sDbFilePath.c_str(), damage.c_str(), error.c_str());
         return true;
     }
     // A journal left beside the damaged file belongs to it; replayed into the new

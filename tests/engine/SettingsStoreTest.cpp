@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -154,6 +155,28 @@ TEST(SettingsStore, CorruptFileIsKeptAsideAndLogged) {
     // Writing afterwards makes a fresh file without touching the kept copy.
     store.setIntegerForKey("coins", 3);
     EXPECT_TRUE(store.flush());
+}
+
+// A second damaged file found at a later start never writes over the first one kept.
+TEST(SettingsStore, TwoDamagedFilesSetAsideOneAfterTheOtherAreBothKept) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    const std::string damage[] = {"{\"coins\": 12, \"dollars\": ", "{\"coins\": 900"};
+    for (const std::string& bytes : damage) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(bytes.c_str(), f);
+        std::fclose(f);
+        SettingsStore store;
+        EXPECT_FALSE(store.open(path));
+        store.setIntegerForKey("coins", 3);
+        EXPECT_TRUE(store.flush());
+    }
+    std::vector<std::string> kept;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().starts_with("s.json.corrupt-"))
+            kept.push_back(*engine::FileUtils::readFile(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{damage[0], damage[1]}));
 }
 
 TEST(SettingsStore, FlushIntoAMissingDirectoryFailsAndKeepsTheValues) {

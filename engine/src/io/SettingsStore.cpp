@@ -1,13 +1,7 @@
 #include "engine/io/SettingsStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -18,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/WholeFile.h"
 
 namespace engine {
 
@@ -30,21 +25,6 @@ const char* typeName(const SettingsStore::Value& v) {
     case 2: return "float";
     default: return "string";
     }
-}
-
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A whole number beyond an int (the store only writes ints) keeps the nearest int,
@@ -68,11 +48,6 @@ float toFloat(const std::string& key, double value) {
     return static_cast<float>(value);
 }
 
-std::string directoryOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 } // namespace
 
 SettingsStore& SettingsStore::shared() {
@@ -89,15 +64,14 @@ bool SettingsStore::open(const std::string& path) {
     if (parse(*text, values_)) return true;
     values_.clear();
     // Keep the damaged file for inspection instead of overwriting it on the next flush.
-    std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
-    for (int i = 1; FileUtils::fileExists(aside); ++i)
-        aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(i);
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
+    std::string error;
+    const std::string aside = WholeFile::setAside(path, "corrupt", &error);
+    if (!aside.empty())
         log("SettingsStore: %s is corrupt; kept aside as %s, starting empty", path.c_str(),
             aside.c_str());
     else
         log("SettingsStore: %s is corrupt and could not be moved aside (%s); starting empty",
-            path.c_str(), std::strerror(errno));
+            path.c_str(), error.c_str());
     return false;
 }
 
@@ -234,31 +208,10 @@ bool SettingsStore::flush() {
         log("SettingsStore: flush with no file open");
         return false;
     }
-    const std::string text = serialize(values_);
-    const std::string temp = path_ + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("SettingsStore: flush of %s failed: cannot write %s: %s", path_.c_str(), temp.c_str(),
-            std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ::close(fd);
-    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
-        if (ok) savedErrno = errno;
-        log("SettingsStore: flush of %s failed: %s; the previous file is kept", path_.c_str(),
-            std::strerror(savedErrno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dirFd = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    std::string error;
+    if (WholeFile::write(path_, serialize(values_), &error)) return true;
+    log("SettingsStore: flush of %s failed: %s; the previous file is kept", path_.c_str(), error.c_str());
+    return false;
 }
 
 } // namespace engine
