@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
-#include <thread>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -269,6 +268,8 @@ bool DBUtil::open(int /*flags*/) {
         db_ = nullptr;
         return false;
     }
+    // SQLite's own handler waits for another program's lock, backing off as it goes.
+    sqlite3_busy_timeout(db_, static_cast<int>(g_busyTimeLimit.count()));
     return true;
 }
 
@@ -279,41 +280,22 @@ bool DBUtil::close() {
         engine::log("closing a db cursor that was left open");
         cursors_.back()->close();
     }
-    int attempts = 0;
-    for (;;) {
-        const int rc = sqlite3_close(db_);
-        if (rc == SQLITE_OK) break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (sqlite3_next_stmt(db_, nullptr) != nullptr) {
-                // Statements made outside this class: waiting cannot help. Hand the
-                // connection to SQLite, which frees it when they are finalized.
-                engine::log("CCDatabase:close: error closing!: %d", rc);
-                sqlite3_close_v2(db_);
-                break;
-            }
-            if (waitForBusy(attempts)) continue;
-        }
+    const int rc = sqlite3_close(db_);
+    if (rc != SQLITE_OK) {
         engine::log("CCDatabase:close: error closing!: %d", rc);
-        break;
+        // Statements made outside this class keep it open: hand the connection to
+        // SQLite, which frees it once they are finalized.
+        if (rc == SQLITE_BUSY) sqlite3_close_v2(db_);
     }
     db_ = nullptr;
     inTransaction_ = false;
     return true;
 }
 
-bool DBUtil::waitForBusy(int& attempts) const {
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) busySince_ = now;
-    if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
-        engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
-                    "giving up on this statement",
-                    m_sDbFilePath.c_str(), static_cast<long long>(waited));
-        return false;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
-    ++attempts;
-    return busyRetryTimeout_ <= 0 || attempts < busyRetryTimeout_;
+void DBUtil::reportLocked() const {
+    engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
+                "giving up on this statement",
+                m_sDbFilePath.c_str(), static_cast<long long>(g_busyTimeLimit.count()));
 }
 
 void DBUtil::setBusyTimeLimit(std::chrono::milliseconds limit) { g_busyTimeLimit = limit; }
@@ -343,23 +325,16 @@ bool DBUtil::hadError() const {
 
 sqlite3_stmt* DBUtil::prepare(const char* sql, const char* caller, bool& ok) {
     sqlite3_stmt* statement = nullptr;
-    int attempts = 0;
-    for (;;) {
-        const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waitForBusy(attempts)) {
-            sqlite3_finalize(statement);
-            statement = nullptr;
-            continue;
-        }
-        if (rc != SQLITE_OK) {
-            engine::log("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
-            sqlite3_finalize(statement);
-            ok = false;
-            return nullptr;
-        }
-        ok = true;
-        return statement;  // null for a text without a statement
+    const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) reportLocked();
+        engine::log("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
+        sqlite3_finalize(statement);
+        ok = false;
+        return nullptr;
     }
+    ok = true;
+    return statement;  // null for a text without a statement
 }
 
 bool DBUtil::bind(sqlite3_stmt* statement, const std::vector<DBParameter>& parameters) {
@@ -452,26 +427,20 @@ bool DBUtil::runUpdate(const char* sql, const std::vector<DBParameter>* paramete
         inUse_ = false;
         return false;
     }
-    int attempts = 0;
-    for (;;) {
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (rc == SQLITE_LOCKED) {
-                const int reset = sqlite3_reset(statement);
-                if (reset != SQLITE_LOCKED)
-                    engine::log("CCDatabase:_executeUpdate: Unexpected result from sqlite3_reset (%d) eu", reset);
-            }
-            if (waitForBusy(attempts)) continue;
-            break;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (rc == SQLITE_LOCKED) {
+            const int reset = sqlite3_reset(statement);
+            if (reset != SQLITE_LOCKED)
+                engine::log("CCDatabase:_executeUpdate: Unexpected result from sqlite3_reset (%d) eu", reset);
         }
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) break;
-        if (rc == SQLITE_ERROR)
-            engine::log("Error calling sqlite3_step (%d: %s) SQLITE_ERROR", rc, lastErrorMessage().c_str());
-        else if (rc == SQLITE_MISUSE)
-            engine::log("Error calling sqlite3_step (%d: %s) SQLITE_MISUSE", rc, lastErrorMessage().c_str());
-        else
-            engine::log("Unknown error calling sqlite3_step (%d: %s)", rc, lastErrorMessage().c_str());
-        break;
+        reportLocked();
+    } else if (rc == SQLITE_ERROR) {
+        engine::log("Error calling sqlite3_step (%d: %s) SQLITE_ERROR", rc, lastErrorMessage().c_str());
+    } else if (rc == SQLITE_MISUSE) {
+        engine::log("Error calling sqlite3_step (%d: %s) SQLITE_MISUSE", rc, lastErrorMessage().c_str());
+    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        engine::log("Unknown error calling sqlite3_step (%d: %s)", rc, lastErrorMessage().c_str());
     }
     const int finalized = finalizeStatement(statement);
     inUse_ = false;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "progress/Achievement.h"
 #include "DBTest.h"
@@ -190,6 +191,31 @@ TEST_F(DatabaseFaultsTest, ALockThatIsNeverReleasedFailsStatementsWithALine) {
     expectRecord(db, 95.5f, 4.25f);
     EXPECT_TRUE(db->updateRecord(2, 3, 80.0f, 6.5f));
     expectRecord(db, 80.0f, 6.5f);
+}
+
+// A lock another program lets go of within the limit is waited for by the
+// connection itself (SQLite's busy handler), so every statement on it waits,
+// not only those this layer runs: a statement on the raw handle goes through too.
+TEST_F(DatabaseFaultsTest, ALockLetGoWithinTheLimitIsWaitedForByTheConnection) {
+    DBUtil* db = startWithRecord();
+    ASSERT_NE(db, nullptr);
+    RawDb other(workingDbPath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("ROLLBACK;");
+    });
+    engine::LogCapture log;
+    ASSERT_TRUE(db->open());
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db->sqliteHandle(), "update records set time=70 where location=2 and truck=3",
+                                nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    db->close();
+    release.join();
+    EXPECT_FALSE(log.contains("stayed locked"));
+    expectRecord(db, 70.0f, 4.25f);
 }
 
 // A start while another program holds the database is not taken for damage.
