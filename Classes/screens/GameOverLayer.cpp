@@ -209,7 +209,8 @@ void GameOverLayer::setGameState(GameState* state, engine::Texture2D* texture, c
     const int oldXp = store.getIntegerForKey(StoredSettings::kXp, 0);
     const int newXp = settleExperience(oldXp, missionBonus);
     makeExperienceBar();
-    store.flush();
+    // What the results settle is on disk before the screen shows them.
+    store.flushAndWait();
     submitScore(oldXp, newXp);
 }
 

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <limits>
 #include <map>
 
@@ -185,7 +191,8 @@ TEST(SettingsStore, FlushIntoAMissingDirectoryFailsAndKeepsTheValues) {
     store.open(dir.file("no/such/dir/s.json"));
     store.setIntegerForKey("coins", 9);
     engine::LogCapture log;
-    EXPECT_FALSE(store.flush());
+    // The writer thread finds out; the caller who waits hears of it.
+    EXPECT_FALSE(store.flushAndWait());
     EXPECT_TRUE(log.contains("flush"));
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 9);
 }
@@ -222,4 +229,41 @@ TEST(SettingsStore, KillDuringFlushLeavesAWholeFile) {
         ASSERT_TRUE(reopened.open(path)) << "round " << round;
         EXPECT_GE(reopened.getIntegerForKey("generation", -1), 0);
     }
+}
+
+// The caller never waits for the disk: with the disk stuck (the temporary file a
+// pipe nobody reads yet) flush() returns at once and the store goes on working;
+// the stuck write fails with a line and the next one lands.
+TEST(SettingsStore, AFlushNeverWaitsForTheDisk) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    const std::string temp = path + ".tmp";
+    SettingsStore store;
+    store.open(path);
+    store.setIntegerForKey("coins", 1);
+    ASSERT_TRUE(store.flushAndWait());
+    ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+    auto* previous = std::signal(SIGPIPE, SIG_IGN);
+
+    store.setIntegerForKey("coins", 2);
+    auto flushing = std::async(std::launch::async, [&store] { return store.flush(); });
+    const bool returned = flushing.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "flush() waited for the disk";
+    store.setIntegerForKey("coins", 3);
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 3);
+
+    // Let the stuck write through: it fails (a pipe cannot be synced) and leaves the old file.
+    engine::LogCapture log;
+    const int reader = ::open(temp.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (int i = 0; i < 500 && std::filesystem::exists(std::filesystem::symlink_status(temp)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(reader);
+    flushing.get();
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(store.flushAndWait());
+    EXPECT_TRUE(log.contains("flush of " + path + " failed"));
+    SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(path));
+    EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 3);
 }

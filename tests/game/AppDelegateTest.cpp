@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "app/AppDelegate.h"
 #include "EngineTest.h"
 #include "RecordingHostChannel.h"
@@ -119,6 +122,24 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesAndSoundForegroundResumesThem) {
     director.mainLoop(1 / 60.0f);
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(audio().calls(), (std::vector<std::string>{"resumeBackgroundMusic", "resumeAllEffects"}));
+}
+
+// A phone may end a process in the background without a word: a write just
+// before going there is on disk (read straight from the file) when the event returns.
+TEST_F(AppDelegateTest, AWriteJustBeforeGoingToTheBackgroundIsOnDiskWhenTheEventReturns) {
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    auto& store = SettingsStore::shared();
+    for (int i = 0; i < 2000; ++i) store.setStringForKey("filler" + std::to_string(i), std::string(1000, 'x'));
+    store.flush();
+    store.setIntegerForKey("coins", 4321);
+    store.flush();
+    app.applicationDidEnterBackground();
+    std::optional<std::string> text = engine::FileUtils::readFile(dataDir.file(SettingsStore::kFileName));
+    ASSERT_TRUE(text);
+    std::map<std::string, SettingsStore::Value> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(*text, onDisk));
+    EXPECT_EQ(onDisk["coins"], SettingsStore::Value(4321));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsWriter.h"
 #include "engine/io/WholeFile.h"
 
 namespace engine {
@@ -56,7 +57,17 @@ SettingsStore& SettingsStore::shared() {
     return store;
 }
 
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() { writer_.reset(); }
+
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
+
 bool SettingsStore::open(const std::string& path) {
+    if (writer_) writer_->waitForAll();
+    // Another store of this process may still be writing the file.
+    SettingsWriter::waitForPath(path);
     path_ = path;
     values_.clear();
     auto text = FileUtils::readFile(path);
@@ -76,6 +87,7 @@ bool SettingsStore::open(const std::string& path) {
 }
 
 void SettingsStore::close() {
+    writer_.reset();
     path_.clear();
     values_.clear();
 }
@@ -208,10 +220,14 @@ bool SettingsStore::flush() {
         log("SettingsStore: flush with no file open");
         return false;
     }
-    std::string error;
-    if (WholeFile::write(path_, serialize(values_), &error)) return true;
-    log("SettingsStore: flush of %s failed: %s; the previous file is kept", path_.c_str(), error.c_str());
-    return false;
+    if (!writer_) writer_ = std::make_unique<SettingsWriter>();
+    writer_->submit(path_, values_);
+    return true;
+}
+
+bool SettingsStore::flushAndWait() {
+    if (!flush()) return false;
+    return writer_->waitForAll();
 }
 
 } // namespace engine
