@@ -16,6 +16,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "run/PlayLayer.h"
 
 #ifndef RIDGEHAUL_ASSET_DIR
 #define RIDGEHAUL_ASSET_DIR "assets"
@@ -23,7 +24,19 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// A frame of driving as the player feels it: the driving screen running its
+// per-frame step with no shop, pause or results in front of it.
+bool isDrivingFrame() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return false;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* play = dynamic_cast<PlayLayer*>(child);
+        if (play) return play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
+    }
+    return false;
 }
+} // namespace
 
 DesktopHost::DesktopHost(HostOptions options)
     : options_(std::move(options)),
@@ -160,7 +173,7 @@ bool DesktopHost::runFrame() {
     director.mainLoop(kFrameDt);
     ++framesDrawn_;
     double workMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-    stats_.record(workMs, director.getRenderer().drawCallsLastFrame());
+    stats_.record(workMs, director.getRenderer().drawCallsLastFrame(), isDrivingFrame());
 
     if (!pendingScreenshots_.empty()) {
         std::vector<std::uint8_t> rgba;
