@@ -120,18 +120,19 @@ TEST(SettingsKilledDuringARun, LeavesAWholeFileHoldingAStateTheGameWrote) {
         for (int i = 0; i < 300; ++i) earned += ", \"filler" + std::to_string(i) + "\": \"" + std::string(200, 'x') + "\"";
         writeFile(data + "/settings.json", earned + "}");
 
+        // Everything the child needs is made before the fork: it only execs.
+        std::string program = RIDGEHAUL_BINARY;
+        std::vector<std::string> args = {program, "--headless", "--run", "1:1", "--frames", "5700", "--data-dir", data};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const int devNull = ::open("/dev/null", O_WRONLY);
             dup2(devNull, 1);
             dup2(devNull, 2);
-            std::string program = RIDGEHAUL_BINARY;
-            std::vector<std::string> args = {program, "--headless", "--run", "1:1", "--frames", "5700", "--data-dir", data};
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
         // Once the run has written its first hard landing, a little later each round.
