@@ -1,0 +1,273 @@
+#include "ProgressionSim.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "BalanceOptions.h"
+#include "DesktopHost.h"
+#include "ProcessPool.h"
+#include "SeededRun.h"
+#include "app/ScreenHandOver.h"
+#include "screens/HealthLayer.h"
+#include "screens/MapLayer.h"
+#include "screens/TruckUpgradeLayer.h"
+#include "shell/StoredSettings.h"
+#include "shell/Truck.h"
+#include "shell/WallClock.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+constexpr int kLocationsByRank = 4;  // 5 opens with the newsletter, which this player never signs up for
+constexpr int kScreenFrames = 600;   // frames a screen gets to reach its state
+
+engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+int rank() { return store().getIntegerForKey(StoredSettings::kXpLevel, StoredSettings::kXpLevelFallback); }
+int coins() { return store().getIntegerForKey(StoredSettings::kCoins, 0); }
+int dollars() { return store().getIntegerForKey(StoredSettings::kDollars, 0); }
+float health() { return store().getFloatForKey(StoredSettings::kHealth, StoredSettings::kHealthFallback); }
+
+void frame() { engine::Director::shared().mainLoop(DesktopHost::kFrameDt); }
+
+// The pre-play screen's rank test reads the rank with fallback 0.
+bool rankReached(int truck) {
+    return store().getIntegerForKey(StoredSettings::kXpLevel, 0) >= Truck(truck).unlockRank;
+}
+
+bool locationOpen(int location) { return location == 1 || rank() > MapLayer::rankGateOf(location); }
+
+int locationsOpen() {
+    int open = 0;
+    for (int l = 1; l <= kLocationsByRank; ++l) open += locationOpen(l) ? 1 : 0;
+    if (store().getBoolForKey(StoredSettings::kNewsletterEmail, StoredSettings::kNewsletterEmailFallback)) ++open;
+    return open;
+}
+
+std::string trucksUnlocked() {
+    std::string list;
+    for (int t = 1; t <= 10; ++t)
+        if (StoredSettings::isTruckUnlocked(t) && rankReached(t)) list += (list.empty() ? "" : ";") + std::to_string(t);
+    return list;
+}
+
+// The truck panel of the pre-play screen, loaded for one truck as the screen loads it.
+class Panel {
+public:
+    Panel() : layer_(TruckUpgradeLayer::create()) { layer_->retain(); }
+    ~Panel() { layer_->release(); }
+    TruckUpgradeLayer* load(int truck) {
+        Truck t(truck);
+        layer_->loadTruck(truck, rankReached(truck), StoredSettings::isTruckUnlocked(truck), t.offerOnly);
+        return layer_;
+    }
+
+private:
+    TruckUpgradeLayer* layer_;
+};
+
+// Unlocks, cheapest first, every truck the rank opens and the dollars pay for.
+void unlockTrucks(Panel& panel) {
+    for (;;) {
+        int best = -1;
+        for (int t = 2; t <= 10; ++t) {
+            Truck truck(t);
+            if (truck.offerOnly || !rankReached(t) || StoredSettings::isTruckUnlocked(t)) continue;
+            if (best < 0 || truck.unlockPrice < Truck(best).unlockPrice) best = t;
+        }
+        if (best < 0 || dollars() < Truck(best).unlockPrice) return;
+        panel.load(best)->clickedUnlock(nullptr);
+        if (!StoredSettings::isTruckUnlocked(best)) return;
+    }
+}
+
+// The newest unlocked truck: the one of the highest unlock rank.
+int chosenTruck() {
+    int chosen = 1;
+    for (int t = 2; t <= 10; ++t)
+        if (StoredSettings::isTruckUnlocked(t) && rankReached(t) && Truck(t).unlockRank > Truck(chosen).unlockRank)
+            chosen = t;
+    return chosen;
+}
+
+int chosenLocation() {
+    int chosen = 1;
+    for (int l = 2; l <= kLocationsByRank; ++l)
+        if (locationOpen(l)) chosen = l;
+    return chosen;
+}
+
+// Buys the cheapest next upgrade of the truck (engine first on a tie) until the coins run out.
+int buyUpgrades(Panel& panel, int truck) {
+    int bought = 0;
+    for (;;) {
+        const std::string keys[3] = {StoredSettings::truckEngineKey(truck), StoredSettings::truckShocksKey(truck),
+                                     StoredSettings::truckTiresKey(truck)};
+        int row = -1, level = 0;
+        for (int r = 0; r < 3; ++r) {
+            const int l = store().getIntegerForKey(keys[r], StoredSettings::kUpgradeLevelFallback);
+            if (l >= TruckUpgradeLayer::kTopLevel) continue;
+            if (row < 0 || l < level) row = r, level = l;
+        }
+        if (row < 0 || coins() < TruckUpgradeLayer::upgradePrice(level)) return bought;
+        TruckUpgradeLayer* layer = panel.load(truck);
+        if (row == 0) layer->clickedEngine(nullptr);
+        if (row == 1) layer->clickedShocks(nullptr);
+        if (row == 2) layer->clickedTires(nullptr);
+        if (store().getIntegerForKey(keys[row], StoredSettings::kUpgradeLevelFallback) == level) return bought;
+        ++bought;
+    }
+}
+
+HealthLayer* repairOverlay(MapLayer* map) {
+    for (engine::Node* child : map->getChildren())
+        if (auto* overlay = dynamic_cast<HealthLayer*>(child)) return overlay;
+    return nullptr;
+}
+
+// A wrecked truck goes to the map, whose repair overlay opens by itself: pay
+// when the dollars allow, otherwise let the repair time pass.
+std::string repair(std::string& error) {
+    if (health() > 0) return "";
+    MapLayer* map = MapLayer::createLayer(nullptr);
+    if (!map) {
+        error = "the map screen could not be built";
+        return "";
+    }
+    ScreenHandOver::replaceScene(map);
+    HealthLayer* overlay = nullptr;
+    for (int i = 0; i < kScreenFrames && !overlay; ++i) {
+        frame();
+        overlay = repairOverlay(map);
+    }
+    if (!overlay) {
+        error = "the map did not open the repair overlay for a wrecked truck";
+        return "";
+    }
+    std::string how = "waited";
+    if (dollars() >= HealthLayer::kRepairPrice) {
+        overlay->clickedBuy(nullptr);
+        how = "paid";
+    } else {
+        // The player comes back once the deadline has passed.
+        const std::int64_t deadline = store().getIntegerForKey(StoredSettings::kDamageTime, 0);
+        WallClock::setSource([deadline] { return deadline + 1; });
+    }
+    for (int i = 0; i < kScreenFrames && health() <= 0; ++i) frame();
+    WallClock::setSource({});
+    if (health() <= 0) error = "the truck was not repaired";
+    return how;
+}
+
+struct Turn {
+    int truck = 1;
+    int location = 1;
+};
+
+std::string rowText(int run, const Turn& turn, const RunRecord& r, const std::string& repaired) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%d,%d,%d,%u,%.3f,%d,%s,%d,%d,%d,%d,%.1f,%s,%d,%s", run, turn.truck,
+                  turn.location, r.seed, static_cast<double>(r.distance), r.coins, r.end.c_str(), rank(),
+                  store().getIntegerForKey(StoredSettings::kXp, 0), coins(), dollars(), static_cast<double>(health()),
+                  trucksUnlocked().c_str(), locationsOpen(), repaired.c_str());
+    return line;
+}
+
+class SaveDir {
+public:
+    SaveDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-player-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern + "/";
+    }
+    ~SaveDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+const char* ProgressionSim::csvHeader() {
+    return "run,truck,location,seed,distance,run_coins,end,rank,xp,coins,dollars,health,trucks_unlocked,"
+           "locations_open,repair";
+}
+
+bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
+    SaveDir save;
+    if (save.path().empty()) {
+        error = "no scratch directory for the player's save";
+        return false;
+    }
+    const std::string path = (std::filesystem::path(o.out) / kFileName).string();
+    std::ofstream out(path + ".part", std::ios::trunc);
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    out << csvHeader() << '\n';
+    ProcessPool one(1, !o.verbose);
+    Turn turn;
+    for (int run = 1; run <= o.runs; ++run) {
+        bool ok = false;
+        std::string text;
+        const bool started = one.run(
+            1,
+            [&](std::size_t, std::string& result) {
+                SeededRun::Setup s;
+                s.location = turn.location;
+                s.truck = turn.truck;
+                s.style = o.styles.front();
+                s.seed = o.seed + static_cast<unsigned>(run - 1);
+                s.maxFrames = o.maxFrames();
+                s.dataDir = save.path();
+                s.assetsDir = o.assets;
+                std::string why, settled;
+                auto record = SeededRun::play(s, why, [&](const RunRecord& r) {
+                    Panel panel;
+                    unlockTrucks(panel);
+                    Turn next{chosenTruck(), chosenLocation()};
+                    buyUpgrades(panel, next.truck);
+                    const std::string repaired = repair(why);
+                    settled = rowText(run, turn, r, repaired) + "\n" + std::to_string(next.truck) + ":" +
+                              std::to_string(next.location);
+                    store().flush();
+                });
+                result = record && why.empty() ? settled : why;
+                return record && why.empty();
+            },
+            [&](std::size_t, bool done, const std::string& result) {
+                ok = done;
+                text = result;
+            },
+            error);
+        if (!started) return false;
+        if (!ok) {
+            error = "run " + std::to_string(run) + ": " + text;
+            return false;
+        }
+        const std::size_t newline = text.find('\n');
+        if (newline == std::string::npos ||
+            std::sscanf(text.c_str() + newline + 1, "%d:%d", &turn.truck, &turn.location) != 2) {
+            error = "run " + std::to_string(run) + " handed back no next turn";
+            return false;
+        }
+        out << text.substr(0, newline) << '\n';
+    }
+    out.close();
+    if (!out || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path;
+        return false;
+    }
+    std::printf("progression: %s\n", path.c_str());
+    return true;
+}

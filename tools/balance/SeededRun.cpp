@@ -1,0 +1,148 @@
+#include "SeededRun.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "CarefulDriver.h"
+#include "DesktopHost.h"
+#include "HostOptions.h"
+#include "RunStart.h"
+#include "run/PlayLayer.h"
+#include "screens/GameOverLayer.h"
+#include "shell/GameState.h"
+#include "shell/StoredSettings.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+std::string g_lastReport;
+
+template <class T>
+T* runningScreen() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* screen = dynamic_cast<T*>(child)) return screen;
+    return nullptr;
+}
+
+// A player who has bought these levels for the truck; the game's first launch
+// adds its own defaults around them, as it does for any save without them.
+bool writeLevels(const std::string& dataDir, const SeededRun::Setup& setup) {
+    auto& store = engine::SettingsStore::shared();
+    store.close();
+    if (!store.open(dataDir + engine::SettingsStore::kFileName)) return false;
+    store.setIntegerForKey(StoredSettings::truckEngineKey(setup.truck), setup.engine);
+    store.setIntegerForKey(StoredSettings::truckShocksKey(setup.truck), setup.shocks);
+    store.setIntegerForKey(StoredSettings::truckTiresKey(setup.truck), setup.tires);
+    const bool written = store.flush();
+    store.close();
+    return written;
+}
+
+RunRecord recordOf(const SeededRun::Setup& setup, const GameState& state, const std::string& end, long frames) {
+    RunRecord r;
+    r.truck = setup.truck;
+    r.location = setup.location;
+    r.engine = setup.engine;
+    r.shocks = setup.shocks;
+    r.tires = setup.tires;
+    r.style = styleName(setup.style);
+    r.seed = setup.seed;
+    r.distance = state.distance;
+    r.time = state.elapsed;
+    r.checkpoints = state.checkpointsPassed;
+    r.cargoDelivered = state.cargoDelivered;
+    r.coins = state.runCoins;
+    r.health = state.health;
+    r.end = end;
+    r.frames = frames;
+    return r;
+}
+
+class TemporaryDir {
+public:
+    TemporaryDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-balance-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern + "/";
+    }
+    ~TemporaryDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+} // namespace
+
+std::optional<RunRecord> SeededRun::play(const Setup& setup, std::string& error, const AfterRun& after) {
+    std::optional<TemporaryDir> scratch;
+    std::string dataDir = setup.dataDir;
+    if (dataDir.empty()) {
+        scratch.emplace();
+        dataDir = scratch->path();
+        if (dataDir.empty()) {
+            error = "no temporary directory for the run's data";
+            return std::nullopt;
+        }
+        if ((setup.engine != 1 || setup.shocks != 1 || setup.tires != 1) && !writeLevels(dataDir, setup)) {
+            error = "the upgrade levels could not be written to " + dataDir;
+            return std::nullopt;
+        }
+    } else if (dataDir.back() != '/') {
+        dataDir += '/';
+    }
+
+    HostOptions options;
+    options.headless = true;
+    options.dataDir = dataDir;
+    options.assetsDir = setup.assetsDir;
+    options.seed = setup.seed;
+    options.run = std::to_string(setup.location) + ":" + std::to_string(setup.truck);
+    options.frames = setup.maxFrames;
+
+    std::optional<RunRecord> record;
+    {
+        DesktopHost host(options);
+        if (!host.start()) {
+            error = "the game did not start the run " + options.run;
+            host.finish();
+            engine::SettingsStore::shared().close();
+            return std::nullopt;
+        }
+        CarefulDriver careful;
+        long frames = 0;
+        bool going = true;
+        while (going) {
+            if (setup.style == DriveStyle::Careful) careful.beforeFrame();
+            going = host.runFrame();
+            ++frames;
+            // The results screen is on the stage once the run has been settled.
+            if (GameOverLayer* results = runningScreen<GameOverLayer>()) {
+                if (const GameState* state = results->getGameState())
+                    record = recordOf(setup, *state, state->caughtByCop ? "police" : "wreck", frames);
+                break;
+            }
+            if (!runningScreen<PlayLayer>() && frames > 1) break;
+        }
+        if (!record) {
+            PlayLayer* layer = runningScreen<PlayLayer>();
+            if (layer && layer->getGameState() && !layer->getGameState()->gameOver)
+                record = recordOf(setup, *layer->getGameState(), "driving", frames);
+            else
+                error = "the run " + options.run + " left the driving screen without results";
+        }
+        g_lastReport = RunStart::report();
+        if (record && after) after(*record);
+        host.finish();
+    }
+    engine::SettingsStore::shared().close();
+    return record;
+}
+
+std::string SeededRun::lastReport() { return g_lastReport; }
