@@ -261,7 +261,7 @@ bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
             error = "run " + std::to_string(run) + " handed back no next turn";
             return false;
         }
-        out << text.substr(0, newline) << '\n';
+        out << text.substr(0, newline) << std::endl;  // a long simulation shows how far it is
     }
     out.close();
     if (!out || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
