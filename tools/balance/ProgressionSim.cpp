@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
 #include "BalanceOptions.h"
 #include "DesktopHost.h"
 #include "ProcessPool.h"
+#include "RunStart.h"
 #include "SeededRun.h"
+#include "run/PlayLayer.h"
 #include "app/ScreenHandOver.h"
 #include "screens/HealthLayer.h"
 #include "screens/MapLayer.h"
@@ -19,6 +22,7 @@
 #include "shell/StoredSettings.h"
 #include "shell/Truck.h"
 #include "shell/WallClock.h"
+#include "engine/core/Random.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -165,6 +169,33 @@ std::string repair(std::string& error) {
     return how;
 }
 
+// A run the bot cannot end (stuck before the first checkpoint, where the police
+// car only keeps its distance) is quit from the pause overlay, as a player would.
+void quit(std::string& error) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    PlayLayer* layer = nullptr;
+    for (engine::Node* child : scene ? scene->getChildren() : std::vector<engine::Node*>{})
+        if (!layer) layer = dynamic_cast<PlayLayer*>(child);
+    if (!layer) return;
+    layer->onClickedPause();
+    for (int i = 0; i < kScreenFrames / 4; ++i) frame();
+    layer->onClickedQuit();
+    for (int i = 0; i < kScreenFrames; ++i) {
+        frame();
+        scene = engine::Director::shared().getRunningScene();
+        if (scene && !scene->getChildren().empty() && dynamic_cast<MapLayer*>(scene->getChildren().front())) return;
+    }
+    error = "a run that did not end could not be quit";
+}
+
+// The child appends to the parent's part file, which the parent renames at the end.
+bool writeLine(const std::string& outDir, const std::string& line) {
+    std::ofstream out((std::filesystem::path(outDir) / ProgressionSim::kFileName).string() + ".part", std::ios::app);
+    out << line << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 struct Turn {
     int truck = 1;
     int location = 1;
@@ -214,57 +245,83 @@ bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
         error = "cannot write " + path;
         return false;
     }
-    out << csvHeader() << '\n';
+    out << csvHeader() << std::endl;  // before the child appends its rows
+
+    // One session of the game, as a player plays run after run without
+    // closing it: the first run is the host's own --run, the next ones start
+    // the way --run starts one, each with its seed.
     ProcessPool one(1, !o.verbose);
-    Turn turn;
-    for (int run = 1; run <= o.runs; ++run) {
-        bool ok = false;
-        std::string text;
-        const bool started = one.run(
-            1,
-            [&](std::size_t, std::string& result) {
+    bool ok = false;
+    std::string failure;
+    const bool started = one.run(
+        1,
+        [&](std::size_t, std::string& result) {
+            HostOptions options;
+            options.headless = true;
+            options.dataDir = save.path();
+            options.assetsDir = o.assets;
+            options.seed = o.seed;
+            options.run = "1:1";
+            options.frames = std::numeric_limits<long>::max();
+            DesktopHost host(options);
+            if (!host.start()) {
+                result = "the game did not start";
+                return false;
+            }
+            Turn turn;
+            for (int run = 1; run <= o.runs; ++run) {
                 SeededRun::Setup s;
                 s.location = turn.location;
                 s.truck = turn.truck;
                 s.style = o.styles.front();
                 s.seed = o.seed + static_cast<unsigned>(run - 1);
                 s.maxFrames = o.maxFrames();
-                s.dataDir = save.path();
-                s.assetsDir = o.assets;
-                std::string why, settled;
-                auto record = SeededRun::play(s, why, [&](const RunRecord& r) {
-                    Panel panel;
-                    unlockTrucks(panel);
-                    Turn next{chosenTruck(), chosenLocation()};
-                    buyUpgrades(panel, next.truck);
-                    const std::string repaired = repair(why);
-                    settled = rowText(run, turn, r, repaired) + "\n" + std::to_string(next.truck) + ":" +
-                              std::to_string(next.location);
-                    store().flush();
-                });
-                result = record && why.empty() ? settled : why;
-                return record && why.empty();
-            },
-            [&](std::size_t, bool done, const std::string& result) {
-                ok = done;
-                text = result;
-            },
-            error);
-        if (!started) return false;
-        if (!ok) {
-            error = "run " + std::to_string(run) + ": " + text;
-            return false;
-        }
-        const std::size_t newline = text.find('\n');
-        if (newline == std::string::npos ||
-            std::sscanf(text.c_str() + newline + 1, "%d:%d", &turn.truck, &turn.location) != 2) {
-            error = "run " + std::to_string(run) + " handed back no next turn";
-            return false;
-        }
-        out << text.substr(0, newline) << std::endl;  // a long simulation shows how far it is
-    }
+                if (run > 1) {
+                    engine::Random::shared().setSeed(s.seed);
+                    if (!RunStart::begin(s.location, s.truck)) {
+                        result = "run " + std::to_string(run) + " could not be started";
+                        return false;
+                    }
+                }
+                std::string why;
+                auto record = SeededRun::playOn(host, s, why);
+                if (record && record->end == "driving") quit(why);
+                if (!record || !why.empty()) {
+                    result = "run " + std::to_string(run) + ": " + why;
+                    return false;
+                }
+                Panel panel;
+                unlockTrucks(panel);
+                const Turn next{chosenTruck(), chosenLocation()};
+                buyUpgrades(panel, next.truck);
+                const std::string repaired = repair(why);
+                if (!why.empty()) {
+                    result = "run " + std::to_string(run) + ": " + why;
+                    return false;
+                }
+                store().flush();
+                // Row by row, so a long simulation shows how far it is.
+                if (!writeLine(o.out, rowText(run, turn, *record, repaired))) {
+                    result = "cannot write " + path;
+                    return false;
+                }
+                turn = next;
+            }
+            host.finish();
+            return true;
+        },
+        [&](std::size_t, bool done, const std::string& text) {
+            ok = done;
+            failure = text;
+        },
+        error);
     out.close();
-    if (!out || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+    if (!started) return false;
+    if (!ok) {
+        error = failure;
+        return false;
+    }
+    if (std::rename((path + ".part").c_str(), path.c_str()) != 0) {
         error = "cannot write " + path;
         return false;
     }

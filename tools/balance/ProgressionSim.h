@@ -3,8 +3,9 @@
 
 struct BalanceOptions;
 
-// A simulated player from a fresh save: plays bot runs one after the other on
-// one save, each in a fresh process as a new launch of the game would, and
+// A simulated player from a fresh save: plays bot runs one after the other in
+// one session of the game (a child process), as a player plays without closing
+// the game, each run started the way --run starts one with its own seed, and
 // between runs does what a thrifty player does through the game's own screens:
 // unlocks every truck the rank and dollars allow (the truck panel's unlock),
 // drives the newest unlocked truck at the newest open location, buys the

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <typeinfo>
 #include <system_error>
 
 #include "CarefulDriver.h"
@@ -27,6 +28,15 @@ T* runningScreen() {
     for (engine::Node* child : scene->getChildren())
         if (auto* screen = dynamic_cast<T*>(child)) return screen;
     return nullptr;
+}
+
+std::string runningScreenNames() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return "no scene";
+    std::string names;
+    for (engine::Node* child : scene->getChildren())
+        names += (names.empty() ? "" : ", ") + std::string(typeid(*child).name());
+    return names.empty() ? "an empty scene" : names;
 }
 
 // A player who has bought these levels for the truck; the game's first launch
@@ -115,33 +125,44 @@ std::optional<RunRecord> SeededRun::play(const Setup& setup, std::string& error,
             engine::SettingsStore::shared().close();
             return std::nullopt;
         }
-        CarefulDriver careful;
-        long frames = 0;
-        bool going = true;
-        while (going) {
-            if (setup.style == DriveStyle::Careful) careful.beforeFrame();
-            going = host.runFrame();
-            ++frames;
-            // The results screen is on the stage once the run has been settled.
-            if (GameOverLayer* results = runningScreen<GameOverLayer>()) {
-                if (const GameState* state = results->getGameState())
-                    record = recordOf(setup, *state, state->caughtByCop ? "police" : "wreck", frames);
-                break;
-            }
-            if (!runningScreen<PlayLayer>() && frames > 1) break;
-        }
-        if (!record) {
-            PlayLayer* layer = runningScreen<PlayLayer>();
-            if (layer && layer->getGameState() && !layer->getGameState()->gameOver)
-                record = recordOf(setup, *layer->getGameState(), "driving", frames);
-            else
-                error = "the run " + options.run + " left the driving screen without results";
-        }
+        record = playOn(host, setup, error);
         g_lastReport = RunStart::report();
         if (record && after) after(*record);
         host.finish();
     }
     engine::SettingsStore::shared().close();
+    return record;
+}
+
+std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup, std::string& error) {
+    // A results screen still up from an earlier run is not this run's: only one
+    // that follows this run's driving screen counts.
+    bool driving = false;
+    CarefulDriver careful;
+    std::optional<RunRecord> record;
+    long frames = 0;
+    while (frames < setup.maxFrames) {
+        if (setup.style == DriveStyle::Careful) careful.beforeFrame();
+        const bool going = host.runFrame();
+        ++frames;
+        // The results screen is on the stage once the run has been settled.
+        driving = driving || runningScreen<PlayLayer>();
+        if (GameOverLayer* results = runningScreen<GameOverLayer>(); results && driving) {
+            if (const GameState* state = results->getGameState())
+                record = recordOf(setup, *state, state->caughtByCop ? "police" : "wreck", frames);
+            break;
+        }
+        if (!going || (driving && !runningScreen<PlayLayer>())) break;
+    }
+    if (!record) {
+        PlayLayer* layer = runningScreen<PlayLayer>();
+        if (layer && layer->getGameState() && !layer->getGameState()->gameOver)
+            record = recordOf(setup, *layer->getGameState(), "driving", frames);
+        else
+            error = "the run " + std::to_string(setup.location) + ":" + std::to_string(setup.truck) +
+                    " left the driving screen without results (after " + std::to_string(frames) + " frames, " +
+                    runningScreenNames() + " on the stage)";
+    }
     return record;
 }
 

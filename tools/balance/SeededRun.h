@@ -6,6 +6,8 @@
 #include "DriveStyle.h"
 #include "RunRecord.h"
 
+class DesktopHost;
+
 // One seeded bot run in this process, through the desktop host exactly as
 // `ridgehaul --headless --run L:T --seed S --data-dir D` plays it: the game's
 // start-up, the run, the driving screen's end and the results screen's
@@ -35,6 +37,10 @@ public:
 
     // The run's row, or nothing with `error` saying why.
     static std::optional<RunRecord> play(const Setup& setup, std::string& error, const AfterRun& after = {});
+    // Plays the run the host has just begun (its --run, or RunStart::begin on a
+    // host whose options asked for a run) until the results screen has settled
+    // it or `setup.maxFrames` frames have passed.
+    static std::optional<RunRecord> playOn(DesktopHost& host, const Setup& setup, std::string& error);
     // The line the game program prints for its --run, for comparisons.
     static std::string lastReport();
 };
