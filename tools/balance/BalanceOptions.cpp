@@ -159,6 +159,8 @@ std::optional<BalanceOptions> BalanceOptions::parse(int argc, char** argv, std::
             o.progressionRuns = static_cast<int>(n);
         } else if (arg == "--assets") {
             o.assets = value;
+        } else if (arg == "--scratch") {
+            o.scratch = value;
         } else {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -197,6 +199,7 @@ std::string BalanceOptions::usage() {
            "  --max-seconds S    game seconds after which a run counts as still driving (default 300)\n"
            "  --progression N    a sweep also simulates a player over N runs\n"
            "  --assets DIR       asset tree root holding published/\n"
+           "  --scratch DIR      where each run's fresh save is made (default /dev/shm, else $TMPDIR or /tmp)\n"
            "  --no-report        write the CSV files only\n"
            "  --verbose          keep the game's log lines of every run\n";
 }

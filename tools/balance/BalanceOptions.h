@@ -25,6 +25,9 @@ struct BalanceOptions {
     bool report = true;
     bool verbose = false;
     std::string assets;
+    // Where each run's fresh save is made; empty: /dev/shm when there is one,
+    // else the system's temporary directory.
+    std::string scratch;
     std::vector<std::string> inputs;  // merge: shard directories (or runs.csv files)
 
     static std::optional<BalanceOptions> parse(int argc, char** argv, std::string& error);

@@ -13,6 +13,7 @@
 #include "DesktopHost.h"
 #include "ProcessPool.h"
 #include "RunStart.h"
+#include "ScratchDir.h"
 #include "SeededRun.h"
 #include "run/PlayLayer.h"
 #include "app/ScreenHandOver.h"
@@ -54,30 +55,30 @@ int locationsOpen() {
     return open;
 }
 
-std::string trucksUnlocked() {
+// Trucks as a list such as "1;8": those unlocked, or those whose rank is reached.
+std::string trucksWhere(bool unlocked) {
     std::string list;
-    for (int t = 1; t <= 10; ++t)
-        if (StoredSettings::isTruckUnlocked(t) && rankReached(t)) list += (list.empty() ? "" : ";") + std::to_string(t);
+    for (int t = 1; t <= 10; ++t) {
+        if (Truck(t).offerOnly || !rankReached(t) || (unlocked && !StoredSettings::isTruckUnlocked(t))) continue;
+        list += (list.empty() ? "" : ";") + std::to_string(t);
+    }
     return list;
 }
 
-// The truck panel of the pre-play screen, loaded for one truck as the screen loads it.
-class Panel {
-public:
-    Panel() : layer_(TruckUpgradeLayer::create()) { layer_->retain(); }
-    ~Panel() { layer_->release(); }
-    TruckUpgradeLayer* load(int truck) {
-        Truck t(truck);
-        layer_->loadTruck(truck, rankReached(truck), StoredSettings::isTruckUnlocked(truck), t.offerOnly);
-        return layer_;
-    }
+std::string levelsOf(int truck) {
+    return std::to_string(store().getIntegerForKey(StoredSettings::truckEngineKey(truck), StoredSettings::kUpgradeLevelFallback)) +
+           "/" + std::to_string(store().getIntegerForKey(StoredSettings::truckShocksKey(truck), StoredSettings::kUpgradeLevelFallback)) +
+           "/" + std::to_string(store().getIntegerForKey(StoredSettings::truckTiresKey(truck), StoredSettings::kUpgradeLevelFallback));
+}
 
-private:
-    TruckUpgradeLayer* layer_;
-};
+// Loads the pre-play screen's truck panel for one truck as that screen does.
+TruckUpgradeLayer* loadPanel(TruckUpgradeLayer* panel, int truck) {
+    panel->loadTruck(truck, rankReached(truck), StoredSettings::isTruckUnlocked(truck), Truck(truck).offerOnly);
+    return panel;
+}
 
 // Unlocks, cheapest first, every truck the rank opens and the dollars pay for.
-void unlockTrucks(Panel& panel) {
+void unlockTrucks(TruckUpgradeLayer* panel) {
     for (;;) {
         int best = -1;
         for (int t = 2; t <= 10; ++t) {
@@ -86,7 +87,7 @@ void unlockTrucks(Panel& panel) {
             if (best < 0 || truck.unlockPrice < Truck(best).unlockPrice) best = t;
         }
         if (best < 0 || dollars() < Truck(best).unlockPrice) return;
-        panel.load(best)->clickedUnlock(nullptr);
+        loadPanel(panel, best)->clickedUnlock(nullptr);
         if (!StoredSettings::isTruckUnlocked(best)) return;
     }
 }
@@ -108,7 +109,7 @@ int chosenLocation() {
 }
 
 // Buys the cheapest next upgrade of the truck (engine first on a tie) until the coins run out.
-int buyUpgrades(Panel& panel, int truck) {
+int buyUpgrades(TruckUpgradeLayer* panel, int truck) {
     int bought = 0;
     for (;;) {
         const std::string keys[3] = {StoredSettings::truckEngineKey(truck), StoredSettings::truckShocksKey(truck),
@@ -120,7 +121,7 @@ int buyUpgrades(Panel& panel, int truck) {
             if (row < 0 || l < level) row = r, level = l;
         }
         if (row < 0 || coins() < TruckUpgradeLayer::upgradePrice(level)) return bought;
-        TruckUpgradeLayer* layer = panel.load(truck);
+        TruckUpgradeLayer* layer = loadPanel(panel, truck);
         if (row == 0) layer->clickedEngine(nullptr);
         if (row == 1) layer->clickedShocks(nullptr);
         if (row == 2) layer->clickedTires(nullptr);
@@ -201,40 +202,28 @@ struct Turn {
     int location = 1;
 };
 
-std::string rowText(int run, const Turn& turn, const RunRecord& r, const std::string& repaired) {
+// `levels` are those the run was driven with.
+std::string rowText(int run, const Turn& turn, const std::string& levels, const RunRecord& r,
+                    const std::string& repaired) {
     char line[512];
-    std::snprintf(line, sizeof line, "%d,%d,%d,%u,%.3f,%d,%s,%d,%d,%d,%d,%.1f,%s,%d,%s", run, turn.truck,
-                  turn.location, r.seed, static_cast<double>(r.distance), r.coins, r.end.c_str(), rank(),
-                  store().getIntegerForKey(StoredSettings::kXp, 0), coins(), dollars(), static_cast<double>(health()),
-                  trucksUnlocked().c_str(), locationsOpen(), repaired.c_str());
+    std::snprintf(line, sizeof line, "%d,%d,%d,%s,%u,%.3f,%d,%s,%d,%d,%d,%d,%.1f,%s,%s,%d,%s", run, turn.truck,
+                  turn.location, levels.c_str(), r.seed, static_cast<double>(r.distance), r.coins, r.end.c_str(),
+                  rank(), store().getIntegerForKey(StoredSettings::kXp, 0), coins(), dollars(),
+                  static_cast<double>(health()), trucksWhere(false).c_str(), trucksWhere(true).c_str(),
+                  locationsOpen(), repaired.c_str());
     return line;
 }
 
-class SaveDir {
-public:
-    SaveDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-player-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern + "/";
-    }
-    ~SaveDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 } // namespace
 
 const char* ProgressionSim::csvHeader() {
-    return "run,truck,location,seed,distance,run_coins,end,rank,xp,coins,dollars,health,trucks_unlocked,"
-           "locations_open,repair";
+    return "run,truck,location,levels,seed,distance,run_coins,end,rank,xp,coins,dollars,health,trucks_available,"
+           "trucks_unlocked,locations_open,repair";
 }
 
 bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
-    SaveDir save;
+    ScratchDir save;
     if (save.path().empty()) {
         error = "no scratch directory for the player's save";
         return false;
@@ -284,16 +273,19 @@ bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
                     }
                 }
                 std::string why;
+                const std::string levels = levelsOf(s.truck);
                 auto record = SeededRun::playOn(host, s, why);
                 if (record && record->end == "driving") quit(why);
                 if (!record || !why.empty()) {
                     result = "run " + std::to_string(run) + ": " + why;
                     return false;
                 }
-                Panel panel;
+                TruckUpgradeLayer* panel = TruckUpgradeLayer::create();
+                panel->retain();
                 unlockTrucks(panel);
                 const Turn next{chosenTruck(), chosenLocation()};
                 buyUpgrades(panel, next.truck);
+                panel->release();
                 const std::string repaired = repair(why);
                 if (!why.empty()) {
                     result = "run " + std::to_string(run) + ": " + why;
@@ -301,7 +293,7 @@ bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
                 }
                 store().flush();
                 // Row by row, so a long simulation shows how far it is.
-                if (!writeLine(o.out, rowText(run, turn, *record, repaired))) {
+                if (!writeLine(o.out, rowText(run, turn, levels, *record, repaired))) {
                     result = "cannot write " + path;
                     return false;
                 }

@@ -8,6 +8,7 @@
 
 #include "CarefulDriver.h"
 #include "DesktopHost.h"
+#include "ScratchDir.h"
 #include "HostOptions.h"
 #include "RunStart.h"
 #include "run/PlayLayer.h"
@@ -73,25 +74,10 @@ RunRecord recordOf(const SeededRun::Setup& setup, const GameState& state, const 
     return r;
 }
 
-class TemporaryDir {
-public:
-    TemporaryDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ridgehaul-balance-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern + "/";
-    }
-    ~TemporaryDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 } // namespace
 
 std::optional<RunRecord> SeededRun::play(const Setup& setup, std::string& error, const AfterRun& after) {
-    std::optional<TemporaryDir> scratch;
+    std::optional<ScratchDir> scratch;
     std::string dataDir = setup.dataDir;
     if (dataDir.empty()) {
         scratch.emplace();

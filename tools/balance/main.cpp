@@ -2,6 +2,10 @@
 // parallel processes, collected in runs.csv; a simulated player's progression
 // in progression.csv; and report.html with the plots a designer reads.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <chrono>
 #include <cstdio>
@@ -186,6 +190,16 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "ridgehaul-balance: %s\n%s", error.c_str(), BalanceOptions::usage().c_str());
         return 2;
+    }
+    // Every run starts from a fresh save; in memory its files cost no disk syncs.
+    std::string scratch = options->scratch;
+    if (scratch.empty() && access("/dev/shm", W_OK | X_OK) == 0) scratch = "/dev/shm";
+    if (!scratch.empty()) {
+        if (!std::filesystem::is_directory(scratch)) {
+            std::fprintf(stderr, "ridgehaul-balance: the scratch directory %s does not exist\n", scratch.c_str());
+            return 2;
+        }
+        setenv("TMPDIR", scratch.c_str(), 1);
     }
     switch (options->command) {
     case BalanceOptions::Command::Sweep: return sweep(*options);

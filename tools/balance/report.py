@@ -176,33 +176,46 @@ def skill_table(runs):
                   "coins careful", "difference"], rows)
 
 
-def first_runs(progression):
-    """Run number at which each rank is first reached and each truck first unlocked."""
-    ranks, trucks = {}, {}
+def first_runs(progression, column):
+    """Run number at which each rank is first reached, or each truck first appears in a list column."""
+    first = {}
     for p in progression:
         run = int(p["run"])
-        for rank in range(1, int(p["rank"]) + 1):
-            ranks.setdefault(rank, run)
-        for t in filter(None, p["trucks_unlocked"].split(";")):
-            trucks.setdefault(int(t), run)
-    return ranks, trucks
+        if column == "rank":
+            for rank in range(1, int(p["rank"]) + 1):
+                first.setdefault(rank, run)
+        else:
+            for t in filter(None, p[column].split(";")):
+                first.setdefault(int(t), run)
+    return first
 
 
 def milestones_plot(progression):
-    ranks, trucks = first_runs(progression)
+    ranks = first_runs(progression, "rank")
+    available = first_runs(progression, "trucks_available")
+    unlocked = first_runs(progression, "trucks_unlocked")
+    total = len(progression)
     fig, (a, b) = plt.subplots(1, 2, figsize=(11, 3.8))
     rs = sorted(ranks)
     a.bar(rs, [ranks[r] for r in rs], color="#75507b")
     a.set_xlabel("rank")
     a.set_ylabel("runs played to reach it")
     a.set_title("Runs to reach each rank")
-    ts = sorted(trucks)
-    b.bar([str(t) for t in ts], [trucks[t] for t in ts], color="#c17d11")
-    b.set_xlabel("truck")
-    b.set_ylabel("runs played until unlocked")
-    b.set_title("Runs until each truck is afforded (rank and dollars)")
+    ts = sorted(available)
+    xs = range(len(ts))
+    b.bar([x - 0.2 for x in xs], [available[t] for t in ts], 0.4, color="#babdb6", label="rank reached")
+    b.bar([x + 0.2 for x in xs], [unlocked.get(t, total) for t in ts], 0.4, color="#c17d11",
+          hatch=None, label="afforded and unlocked")
+    for x, t in zip(xs, ts):
+        if t not in unlocked:
+            b.text(x + 0.2, total, "not in %d runs" % total, rotation=90, ha="center", va="top", fontsize=7)
+    b.set_xticks(list(xs))
+    b.set_xticklabels(["truck %d" % t for t in ts])
+    b.set_ylabel("run")
+    b.set_title("Runs until each truck's rank is reached and it is afforded")
+    b.legend(fontsize=8)
     fig.tight_layout()
-    return png(fig), ranks, trucks
+    return png(fig), ranks, available, unlocked
 
 
 def progression_plot(progression):
@@ -259,7 +272,7 @@ def main():
     else:
         parts.append("<p>No runs.csv here.</p>")
     if progression:
-        image, ranks, trucks = milestones_plot(progression)
+        image, ranks, available, unlocked = milestones_plot(progression)
         last = progression[-1]
         parts += ["<h2>Progression of a simulated player</h2>",
                   "<p>%d runs; after the last: rank %s, %s xp, %s coins, %s dollars, trucks %s, %s locations open."
@@ -268,7 +281,9 @@ def main():
                   progression_plot(progression),
                   "<h2>Runs to reach each rank and to afford each truck</h2>", image,
                   table(["rank", "first reached in run"], [[r, ranks[r]] for r in sorted(ranks)]),
-                  table(["truck", "unlocked in run"], [[t, trucks[t]] for t in sorted(trucks)])]
+                  table(["truck", "rank reached in run", "afforded and unlocked in run"],
+                        [[t, available[t], unlocked.get(t, "not within %d runs" % len(progression))]
+                         for t in sorted(available)])]
     else:
         parts.append("<p>No progression.csv here (run <code>ridgehaul-balance progression</code> or a sweep with "
                      "<code>--progression N</code>).</p>")
