@@ -1,5 +1,6 @@
 #include "BalanceOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -166,6 +167,15 @@ std::optional<BalanceOptions> BalanceOptions::parse(int argc, char** argv, std::
             return std::nullopt;
         }
     }
+    // A configuration named twice is played once.
+    auto once = [](auto& list) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    once(o.trucks);
+    once(o.locations);
+    once(o.levels);
+    once(o.styles);
     if (o.jobs == 0) {
         const unsigned cores = std::thread::hardware_concurrency();
         o.jobs = cores > 0 ? static_cast<int>(cores) : 1;

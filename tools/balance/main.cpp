@@ -121,7 +121,8 @@ int sweep(const BalanceOptions& o) {
     return failures > 0 || !ran ? 1 : reportStatus;
 }
 
-int runOne(const BalanceOptions& o) {
+int runOne(BalanceOptions o) {
+    o.shard = o.shards = 1;
     SeededRun::Setup s = sweepSetups(o).front();
     std::string error;
     auto row = SeededRun::play(s, error);
