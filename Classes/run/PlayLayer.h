@@ -1,7 +1,10 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/TerrainListener.h"
@@ -196,6 +199,10 @@ private:
     void setFilter(engine::Node* sprite, unsigned category, unsigned mask);
     void setMask(engine::Node* sprite, unsigned mask);
     void driveJoints(float speed, float torque, bool enabled);
+    // Drives both motors forward (1) or backward (-1), as a press on that pedal does.
+    void pressPedal(int direction);
+    // Forgets the pedal a touch holds; false when it held none.
+    bool forgetPedalTouch(int touchId);
     void applyDamage();
     void endNitrous();
     void burnNitrous(float dt);
@@ -280,7 +287,11 @@ private:
     int runCoinCounter_ = 0;
     bool started_ = false;
     bool chaseOn_ = false;
-    bool onGround_ = true;
+    // Ground contacts of each truck body, and the bodies that have left the ground
+    // (none at the start: the truck is set down onto the road).
+    std::map<const engine::Node*, int> groundContacts_;
+    std::set<const engine::Node*> airborne_;
+    std::set<const engine::Node*> onRelaidGround_;  // on the ground when it was laid anew
     bool frontOnGround_ = false;
     bool rearOnGround_ = false;
     float lastDamageTime_ = 0;
@@ -304,4 +315,6 @@ private:
 
     bool retainedByCreate_ = false;
     bool touchesOn_ = false;
+    // The pedals held down: (touch id, direction), in the order they were pressed.
+    std::vector<std::pair<int, int>> pedalTouches_;
 };

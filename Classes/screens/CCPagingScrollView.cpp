@@ -38,7 +38,16 @@ int CCPagingScrollView::pageFromPosition(const engine::Vec2& point) const {
 void CCPagingScrollView::gotoPage(int page) {
     currentPage = page;
     relocateToPoint(true, offsetForPage(page));
+    // A drag can end exactly on the page's resting place, where nothing moves;
+    // the arrows follow the page all the same.
+    updateNav();
     if (listener) listener->pageSelected(page);
+}
+
+void CCPagingScrollView::showPage(int page) {
+    currentPage = page;
+    setContentOffset(offsetForPage(page));
+    updateNav();
 }
 
 void CCPagingScrollView::selectNext() { gotoPage(std::min(currentPage + 1, pageCount - 1)); }
@@ -69,12 +78,35 @@ void CCPagingScrollView::updateNav() {
 
 void CCPagingScrollView::onTouchEnded(engine::Touch* touch) {
     if (!isVisibleInTree()) return;
+    finishTouch(touch);
+}
+
+void CCPagingScrollView::onTouchCancelled(engine::Touch* touch) {
+    // The system took the finger away (the window lost the focus): a drag still
+    // has to come to rest on a page, not wherever it was left.
+    if (!isVisibleInTree()) {
+        engine::ScrollView::onTouchCancelled(touch);
+        return;
+    }
+    finishTouch(touch);
+}
+
+void CCPagingScrollView::finishTouch(engine::Touch* touch) {
     if (isTracking(touch)) {
-        // A drag settles on the nearest page; it never coasts.
+        engine::Vec2 at = getContainer()->getPosition();
+        int page = pageFromPosition(at);
         if (touches_.size() == 1 && touchMoved_) {
-            int page = pageFromPosition(getContainer()->getPosition());
+            // A drag settles on the nearest page; it never coasts.
             currentPage = page;
             gotoPage(page);
+        } else if (touches_.size() == 1) {
+            // A finger that only touched still stopped a settle where it was; the
+            // settle goes on (the nearest page is the one it was heading for).
+            engine::Vec2 rest = offsetForPage(page);
+            if (at.x != rest.x || at.y != rest.y) {
+                if (page != currentPage) gotoPage(page);
+                else relocateToPoint(true, rest);
+            }
         }
         untrackTouch(touch);
     }

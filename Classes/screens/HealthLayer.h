@@ -38,8 +38,12 @@ public:
 protected:
     friend class ScreenLayerLoader<HealthLayer>;
     HealthLayer() = default;
+    // Health below full and, for a wreck, the deadline still ahead.
+    bool repairNeeded() const;
+
     std::int64_t damageTime = 0;
     bool counting = false;
+    bool leaving = false;  // "Exit" has started
     engine::LabelBMFont* timerLabel = nullptr;
     engine::Layer* repairLayer = nullptr;
     engine::Layer* buyLayer = nullptr;

@@ -71,8 +71,11 @@ protected:
     friend class ScreenLayerLoader<LeaderboardLayer>;
     LeaderboardLayer() = default;
     void forgetRegistrations();
+    // Runs the timeline of a panel, unless the page is leaving.
+    void showPanel(const std::string& timeline);
 
     std::string origin;
+    bool leaving = false;  // Close was pressed: "Exit" runs to the end
     engine::Node* usernameNode = nullptr;
     engine::EditBox* nameBox = nullptr;
     engine::LabelTTF* errorLabel = nullptr;

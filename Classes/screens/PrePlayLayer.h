@@ -28,6 +28,9 @@ public:
     // Truck number shown on page 0 ... 9.
     static constexpr std::array<int, kPageCount> kTruckPageOrder = {1, 7, 8, 2, 3, 4, 5, 6, 9, 10};
 
+    // The page that shows `truck`; the first page for a number not in the order.
+    static int pageOfTruck(int truck);
+
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
     ~PrePlayLayer() override;
 

@@ -87,8 +87,8 @@ bool RunStart::begin(int location, int truck) {
     state->setTruck("truck" + std::to_string(truck));
     // The truck's missions, as the pre-play screen would have filled them.
     if (DBUtil* db = DBUtil::sharedInstance()) {
-        state->missions = db->getActiveAchievements(truck);
-        for (Achievement* fresh : db->getNewAchievements(truck)) state->missions.push_back(fresh);
+        for (Achievement* active : db->getActiveAchievements(truck)) state->missions.emplace_back(active);
+        for (Achievement* fresh : db->getNewAchievements(truck)) state->missions.emplace_back(fresh);
         state->missionsComplete = db->getNumCompleteAchievements(truck);
         state->missionsTotal = db->getNumTotalAchievements(truck);
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <vector>
 
 #include "bridges/HostCallbacks.h"
 #include "screens/LeaderboardLayer.h"
@@ -212,6 +214,47 @@ TEST_F(LeaderboardTest, UnlinkingForgetsTheUserSoTheNextSignUpIsAFirst) {
     // Below 1: the results screen marks the next submission as the first one.
     EXPECT_EQ(store().getIntegerForKey("scoreoid_score", -1), 0);
     EXPECT_EQ(Scoreoid::sharedInstance()->getUserId(), "1800000000");  // a fresh id for the next sign-up
+}
+
+// The host answers when it answers: one that comes while the page is already
+// leaving keeps what it says (a sign-up or an unlink did happen at the service)
+// but shows no other panel, and the page still leaves.
+TEST_F(LeaderboardTest, AnAnswerWhileLeavingDoesNotKeepThePage) {
+    struct Case {
+        const char* what;
+        bool signedUp;
+        std::vector<const char*> taps;  // before Close
+        std::function<void()> answer;
+        const char* storedName;
+    };
+    const Case cases[] = {
+        {"Facebook user info", false, {"loginBtn"}, [] { HostCallbacks::fbUserInfoSuccess("10001", "Dusty"); }, ""},
+        {"user created", false, {"loginBtn", "usernameBtn"},
+         [] { HostCallbacks::scoreoidUserCreateSuccess("1800000000", "Dusty", 40); }, "Dusty"},
+        {"user deleted", true, {"unlinkBtn"}, [] { HostCallbacks::scoreoidUserDeleteSuccess(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().setStringForKey("scoreoid_username", "");
+        if (c.signedUp) signUp("Dusty", 40);
+        LeaderboardLayer* page = open("MapLayer");
+        ASSERT_NE(page, nullptr);
+        for (const char* button : c.taps) {
+            tapNamed(page, button);
+            // The name box comes with the Facebook answer.
+            if (std::string(button) == "loginBtn" && c.taps.size() > 1) {
+                HostCallbacks::fbUserInfoSuccess("10001", "Dusty");
+                settle();
+            }
+        }
+        tapNamed(page, "closeBtn");
+        stepFrames(5);
+        ASSERT_EQ(running(), page) << "left before the answer came";
+        c.answer();
+        settle();
+        EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+        EXPECT_EQ(store().getStringForKey("scoreoid_username", "?"), c.storedName);
+    }
 }
 
 TEST_F(LeaderboardTest, AnswersAfterThePageHasLeftReachNobody) {
