@@ -238,12 +238,16 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
 }
 
 // A player from a fresh save, settled by the results screen after every run.
+// The sanitizer build plays a shorter career (its runs are many times slower)
+// and checks the books; the milestones are the release build's to check.
 TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
+    constexpr int kRuns = BALANCE_PROGRESSION_RUNS;
     TempDir dir;
-    const Result r = balance({"progression", "--runs", "300", "--no-report", "--out", dir.file("p")}, dir);
+    const Result r =
+        balance({"progression", "--runs", std::to_string(kRuns), "--no-report", "--out", dir.file("p")}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = readCsv(dir.file("p/progression.csv"));
-    ASSERT_EQ(rows.size(), 300u);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRuns));
     int rank = 0, locations = 0, lastXp = 0;
     for (const auto& row : rows) {
         EXPECT_GE(std::stoi(row.at("coins")), 0) << "run " << row.at("run");
@@ -254,6 +258,8 @@ TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
         lastXp = std::stoi(row.at("xp"));
         locations = std::max(locations, std::stoi(row.at("locations_open")));
     }
+    EXPECT_GT(lastXp, 0);
+    if (kRuns < 300) return;
     EXPECT_GE(rank, 5);
     EXPECT_GE(locations, 2);
     // Location 2 is not only open: the player drives there.
