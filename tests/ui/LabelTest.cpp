@@ -93,6 +93,9 @@ TEST_F(LabelTest, BMFontLabelIsOneDrawCallAndSkipsMissingGlyphs) {
     LabelBMFont* label = LabelBMFont::create("1A1 B?", "font.fnt");
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(capture.contains("1 character(s)"));
+    // On the screen: glyphs beside the frame are not drawn at all.
+    const Size win = Director::shared().getWinSize();
+    label->setPosition(win.width / 2, win.height / 2);
     scene->addChild(label);
     Director::shared().runWithScene(scene);
     stepFrames(1);

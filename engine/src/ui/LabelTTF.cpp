@@ -45,7 +45,7 @@ public:
         font.bytes = std::make_unique<std::string>(std::move(*bytes));
         if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(font.bytes->data()),
                                static_cast<FT_Long>(font.bytes->size()), 0, &font.face) != 0) {
-            log("LabelTTF: %s is not a font FreeType can read", path.c_str());
+            logWarning("LabelTTF: %s is not a font FreeType can read", path.c_str());
             return nullptr;
         }
         FT_Face face = font.face;
@@ -57,7 +57,7 @@ private:
     FontLibrary() {
         if (FT_Init_FreeType(&library_) != 0) {
             library_ = nullptr;
-            log("LabelTTF: FreeType cannot start");
+            logWarning("LabelTTF: FreeType cannot start");
         }
     }
     struct Font {
@@ -83,7 +83,7 @@ std::string resolveFont(const std::string& name) {
             return fallback;
         }
     }
-    log("LabelTTF: font %s not found and no default font is installed", name.c_str());
+    logWarning("LabelTTF: font %s not found and no default font is installed", name.c_str());
     return "";
 }
 

@@ -29,7 +29,7 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 void onPngError(png_structp png, png_const_charp message) {
     auto* what = static_cast<std::string*>(png_get_error_ptr(png));
-    log("Texture2D: cannot decode %s: %s", what->c_str(), message);
+    logWarning("Texture2D: cannot decode %s: %s", what->c_str(), message);
     png_longjmp(png, 1);
 }
 
@@ -41,7 +41,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint8_t>& pixels,
                int& width, int& height) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
-        log("Texture2D: %s is not a PNG file", what.c_str());
+        logWarning("Texture2D: %s is not a PNG file", what.c_str());
         return false;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &what, onPngError, onPngWarning);
@@ -91,7 +91,7 @@ bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint
 Texture2D* Texture2D::createWithPngFile(const std::string& fullPath, bool premultiply) {
     auto bytes = FileUtils::readFile(fullPath);
     if (!bytes) {
-        log("Texture2D: cannot read %s", fullPath.c_str());
+        logWarning("Texture2D: cannot read %s", fullPath.c_str());
         return nullptr;
     }
     Texture2D* texture = createWithPngData(*bytes, fullPath, premultiply);
