@@ -80,26 +80,34 @@ def pack(sizes, width, height):
     return spots
 
 
-def pow2(v):
-    p = 1
-    while p < v:
-        p *= 2
-    return p
+def round_up(v, step):
+    return (v + step - 1) // step * step
 
 
 def best_layout(sizes):
-    """Smallest power-of-two page (then the squarest) that holds every frame."""
-    candidates = sorted(((w, h) for w in (2 ** k for k in range(6, 13))
-                         for h in (2 ** k for k in range(6, 13))),
-                        key=lambda s: (s[0] * s[1], abs(s[0] - s[1]), -s[0]))
-    area = sum((w + 3) * (h + 3) for w, h in sizes)
-    for w, h in candidates:
-        if w * h < area:
+    """The smallest page (then the squarest) that holds every frame. Atlas pages are
+    clamped and never mipmapped, so they need no power-of-two sides (OpenGL ES 2
+    draws such textures as they are); the sides are whole multiples of 4 pixels.
+    Tries widths around the square root of the area, packing each into a tall
+    page and cutting it after the lowest frame."""
+    pad = 2 * EXTRUDE + GAP
+    area = sum((w + pad) * (h + pad) for w, h in sizes)
+    widest = max(w for w, _ in sizes) + pad
+    side = int(area ** 0.5)
+    best = None
+    for width in range(round_up(max(widest, side * 3 // 4), 4), min(MAX_SIZE, side * 3 // 2) + 1, 32):
+        spots = pack(sizes, width, MAX_SIZE)
+        if spots is None:
             continue
-        spots = pack(sizes, w, h)
-        if spots is not None:
-            return w, h, spots
-    raise SystemExit("atlas does not fit in 4096 x 4096")
+        height = round_up(max(spots[i][1] - EXTRUDE + sizes[i][1] + pad for i in spots), 4)
+        if height > MAX_SIZE:
+            continue
+        score = (width * height, abs(width - height))
+        if best is None or score < best[0]:
+            best = (score, width, height, spots)
+    if best is None:
+        raise SystemExit("atlas does not fit in 4096 x 4096")
+    return best[1], best[2], best[3]
 
 
 def extrude(sheet, im, x, y):
