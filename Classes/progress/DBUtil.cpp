@@ -153,7 +153,7 @@ bool DBUtil::createDbFile() {
     if (!bytes || bytes->empty()) {
         // Without the asset there is nothing sound to copy; an empty working file
         // would be taken for a real database by every later start.
-        engine::log("could not read initial db file %s; no working db made", kInitialDatabase);
+        engine::logError("could not read initial db file %s; no working db made", kInitialDatabase);
         return false;
     }
 
@@ -162,19 +162,19 @@ bool DBUtil::createDbFile() {
     const std::string temporary = m_sDbFilePath + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        engine::log("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
+        engine::logError("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0) ok = false;
     if (!ok) {
-        engine::log("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
+        engine::logError("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
         ::unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), m_sDbFilePath.c_str()) != 0) {
-        engine::log("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
+        engine::logError("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }
@@ -190,7 +190,7 @@ bool DBUtil::replaceDamagedDbFile() {
     for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
         aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
     if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
-        engine::log("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
+        engine::logWarning("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
                     m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
         return true;
     }
@@ -200,7 +200,7 @@ bool DBUtil::replaceDamagedDbFile() {
         const std::string companion = m_sDbFilePath + suffix;
         if (engine::FileUtils::fileExists(companion)) std::rename(companion.c_str(), (aside + suffix).c_str());
     }
-    engine::log("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
+    engine::logWarning("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
                 m_sDbFilePath.c_str(), damage.c_str(), aside.c_str());
     return createDbFile();
 }
@@ -220,7 +220,7 @@ bool DBUtil::open(int /*flags*/) {
     // missing file cannot turn into an empty database that later starts trust.
     const int rc = sqlite3_open_v2(m_sDbFilePath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        engine::log("CCDatabase:open: error opening: %d", rc);
+        engine::logError("CCDatabase:open: error opening: %d", rc);
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -262,7 +262,7 @@ bool DBUtil::waitForBusy(int& attempts) const {
     if (attempts == 0) busySince_ = now;
     if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
-        engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
+        engine::logWarning("the progress database %s stayed locked for %lld ms (another program holds it); "
                     "giving up on this statement",
                     m_sDbFilePath.c_str(), static_cast<long long>(waited));
         return false;
@@ -308,7 +308,7 @@ sqlite3_stmt* DBUtil::prepare(const char* sql, const char* caller, bool& ok) {
             continue;
         }
         if (rc != SQLITE_OK) {
-            engine::log("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
+            engine::logWarning("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
             sqlite3_finalize(statement);
             ok = false;
             return nullptr;

@@ -51,20 +51,20 @@ bool readMissionList(std::vector<MissionEntry>& missions) {
     auto& files = engine::FileUtils::shared();
     std::optional<std::string> bytes = files.getFileData(kMissionList);
     if (!bytes) {
-        engine::log("could not read mission list %s", kMissionList);
+        engine::logWarning("could not read mission list %s", kMissionList);
         return false;
     }
     // Anything after the last "]" is not part of the list.
     const std::size_t end = bytes->rfind(']');
     if (end == std::string::npos) {
-        engine::log("mission list %s holds no array", kMissionList);
+        engine::logWarning("mission list %s holds no array", kMissionList);
         return false;
     }
     const std::string text = bytes->substr(0, end + 1);
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsArray()) {
-        engine::log("could not parse mission list %s: %s at offset %zu", kMissionList,
+        engine::logWarning("could not parse mission list %s: %s at offset %zu", kMissionList,
                     doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an array",
                     doc.HasParseError() ? doc.GetErrorOffset() : std::size_t{0});
         return false;
@@ -143,19 +143,19 @@ bool DBUtil::migrateV2() {
                 "insert into achievements(slug,truck,name,progressrequired,priority,groupname) values(?,?,?,?,?,?)",
                 {m.slug, int64_t{truck}, m.name, m.progressrequired, int64_t{m.priority}, m.groupname});
             if (!lastInsert)
-                engine::log("could not insert achievement %s: %s", m.slug.c_str(), lastErrorMessage().c_str());
+                engine::logWarning("could not insert achievement %s: %s", m.slug.c_str(), lastErrorMessage().c_str());
         }
     }
 
     // The version goes up inside the same transaction as the missions, so a stop
     // at any point leaves either the old version with no missions or both.
     const bool raised = executeUpdate("update version set version=2");
-    if (!raised) engine::log("error updating to version 2: %s", lastErrorMessage().c_str());
+    if (!raised) engine::logWarning("error updating to version 2: %s", lastErrorMessage().c_str());
     if (raised && commit()) {
         close();
         return lastInsert;
     }
-    engine::log("rolling back migrateV2");
+    engine::logWarning("rolling back migrateV2");
     rollback();
     close();
     return false;
@@ -221,7 +221,7 @@ bool DBUtil::updateRecord(int location, int truck, float time, float distance) {
     engine::log("could not update record for location:%i, truck:%i, time:%f, distance: %f", location, truck,
                 static_cast<double>(time), static_cast<double>(distance));
     const bool inserted = insertRecordRow(location, truck, time, distance);
-    if (!inserted) engine::log("could not insert record either");
+    if (!inserted) engine::logWarning("could not insert record either");
     close();
     return inserted;
 }
@@ -337,7 +337,7 @@ bool DBUtil::updateAchievement(Achievement* a) {
         {a->name, double{a->progressrequired}, double{a->progress}, int64_t{a->priority}, a->groupname,
          int64_t{a->complete ? 1 : 0}, int64_t{a->active ? 1 : 0}, a->slug, int64_t{a->truck}});
     if (!ok)
-        engine::log("could not update achievement %s - %i: %s", a->slug.c_str(), a->truck,
+        engine::logWarning("could not update achievement %s - %i: %s", a->slug.c_str(), a->truck,
                     lastErrorMessage().c_str());
     close();
     return ok;

@@ -39,6 +39,7 @@ class PlayLayer : public ScreenLayer,
                   public engine::StandardTouchDelegate,
                   public engine::AccelerometerDelegate {
 public:
+    std::string firstFocus() const override { return "clickedPause"; }
     // Collision tags of the driving screen.
     static constexpr int kTagTruck = 1;
     static constexpr int kTagGround = 3;
@@ -132,6 +133,8 @@ public:
     // Read access for the host, tools and tests.
     GameState* getGameState() const { return gameState_; }
     b2World* getWorld() const { return world_; }
+    // How long the last frame's b2World::Step took, in microseconds.
+    double getLastStepMicroseconds() const { return lastStepMicroseconds_; }
     Terrain* getTerrain() const { return terrain_; }
     levelkit::LevelLoader* getLevelLoader() const { return levelLoader_.get(); }
     engine::Node* getTruckBody() const { return truckBody_; }
@@ -315,6 +318,8 @@ private:
 
     bool retainedByCreate_ = false;
     bool touchesOn_ = false;
+    double lastStepMicroseconds_ = 0;
     // The pedals held down: (touch id, direction), in the order they were pressed.
     std::vector<std::pair<int, int>> pedalTouches_;
+    float shownMiles_ = -1;  // the distance the HUD shows, as printed
 };

@@ -69,7 +69,7 @@ bool PlayLayer::loadLevel(GameState* state) {
     const std::string levelName = "truck" + std::to_string(state->truckNumber) + ".plhs";
     const std::string levelPath = engine::FileUtils::shared().fullPathForFilename(levelName);
     levelLoader_ = levelkit::LevelLoader::loadFile(levelPath);
-    if (!levelLoader_) engine::log("PlayLayer: the level \"%s\" could not be loaded", levelName.c_str());
+    if (!levelLoader_) engine::logWarning("PlayLayer: the level \"%s\" could not be loaded", levelName.c_str());
 
     // 5. Terrain.
     terrain_ = Terrain::create(world_);
@@ -148,7 +148,7 @@ bool PlayLayer::loadLevel(GameState* state) {
         setFilter(truckBody_, kTruckCategory, kTruckMask);
         state->startX = truckBody_->getPositionX();
     } else {
-        engine::log("PlayLayer: the level \"%s\" has no truck body (tag 1)", levelName.c_str());
+        engine::logWarning("PlayLayer: the level \"%s\" has no truck body (tag 1)", levelName.c_str());
     }
 
     // 12. Wheels.

@@ -2,7 +2,9 @@
 #include "run/PlayLayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include <box2d/box2d.h>
 
@@ -116,7 +118,10 @@ void PlayLayer::update(float dt) {
     }
     // 4.
     const float lastX = truckBody_ ? truckBody_->getPositionX() : 0;
+    // Timed with the steady clock: Box2D's own profile counts whole microseconds.
+    const auto stepStart = std::chrono::steady_clock::now();
     world_->Step(kPhysicsStep, 8, 1);
+    lastStepMicroseconds_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
     // A body that rested on ground laid anew last frame and began no contact with
     // the new ground in this step has left it.
     for (const Node* body : onRelaidGround_)
@@ -158,15 +163,22 @@ void PlayLayer::update(float dt) {
     lostCargo_.clear();
     // 14.
     const float behind = truckX - windowWidth() / 2;
-    for (Node* cargo : spritesWithTag(kTagNewCargo))
-        if (cargo->getPositionX() > kParkedCargo && cargo->getPositionX() < behind &&
+    // Straight over the sprites: resetting a piece neither adds nor drops one.
+    for (Node* cargo : sprites_)
+        if (cargo->getTag() == kTagNewCargo && cargo->getPositionX() > kParkedCargo && cargo->getPositionX() < behind &&
             std::find(cargoPool_.begin(), cargoPool_.end(), cargo) == cargoPool_.end())
             resetCargo(cargo);
     // 15.
     // Behind the start nothing has been driven yet: the run's distance (shown, handed to
     // the results screen and kept as the best record) never goes below zero.
     const float miles = std::max(0.0f, milesFor(truckX - state->startX, ratio));
-    setText(distanceLabel_, formatDistance(miles));
+    // The label shows tenths: it is formatted again only once the distance may
+    // round to another figure, not in every frame.
+    if (std::fabs(miles - shownMiles_) >= 0.045f) {
+        const std::string text = formatDistance(miles);
+        setText(distanceLabel_, text);
+        shownMiles_ = std::strtof(text.c_str(), nullptr);
+    }
     state->runCoins = runCoinCounter_;
     state->distance = miles;
     // 16.

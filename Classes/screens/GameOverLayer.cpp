@@ -42,7 +42,7 @@ bool GameOverLayer::show(GameState* state, engine::Texture2D* snapshot, const en
     GameOverLayer* screen = createLayer(nullptr);
     if (!screen) {
         // The coins are already banked; the map keeps the player moving.
-        engine::log("GameOverLayer: the results screen could not be built; the run's session ends here");
+        engine::logWarning("GameOverLayer: the results screen could not be built; the run's session ends here");
         delete state;
         if (MapLayer* map = MapLayer::createLayer(nullptr)) ScreenHandOver::replaceScene(map);
         return false;
@@ -389,7 +389,7 @@ void GameOverLayer::timelineCompleted(const std::string& name) {
     if (quitRequested || health <= 0) {
         MapLayer* map = MapLayer::createLayer(nullptr);
         if (!map) {
-            engine::log("GameOverLayer: the map could not be built; staying on the results");
+            engine::logWarning("GameOverLayer: the map could not be built; staying on the results");
             return;
         }
         delete gameState;
@@ -398,7 +398,7 @@ void GameOverLayer::timelineCompleted(const std::string& name) {
     } else if (playAgainRequested && gameState) {
         PrePlayLayer* prePlay = PrePlayLayer::createLayer(nullptr);
         if (!prePlay) {
-            engine::log("GameOverLayer: the pre-play screen could not be built; staying on the results");
+            engine::logWarning("GameOverLayer: the pre-play screen could not be built; staying on the results");
             return;
         }
         GameState* state = gameState;
