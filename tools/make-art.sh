@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Redraws the art: SVG sources (assets/src), the three art sets with their
-# atlases (assets/published/{sd,hd,ipadhd}), the bitmap fonts and the Arial-metric
-# font, then writes contact sheets for review into build/.
+# Redraws the art: SVG sources (assets/src), the bitmap fonts, the three art sets
+# with their atlases (assets/published/{sd,hd,ipadhd}; the fonts' glyphs go into the
+# hud atlas) and the Arial-metric font, then writes contact sheets for review into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PY=/usr/bin/python3   # Debian's python, which has python3-pil and python3-numpy
 rm -rf assets/src
 $PY tools/art/make_sources.py assets/src
-$PY tools/art/render.py assets/src assets/published
 $PY tools/art/make_fonts.py assets/published
+$PY tools/art/render.py assets/src assets/published
 $PY tools/art/make_particle.py assets/published
-for f in assets/published/*/fonts/*.png; do
-  pngquant --force --skip-if-larger --quality=80-98 --speed 1 --strip --output "$f" "$f" || true
-  optipng -quiet -o2 -strip all "$f"
-done
 mkdir -p assets/published/fonts
 cp /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf assets/published/fonts/arial.ttf
 cp /usr/share/doc/fonts-liberation/copyright assets/published/fonts/arial.ttf.LICENSE

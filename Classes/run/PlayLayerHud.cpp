@@ -165,8 +165,9 @@ void PlayLayerHud::detachTimelines(PlayLayer& layer) { layer.setAnimationManager
 void PlayLayerHud::makeHealthBar(PlayLayer& layer) {
     Node* back = layer.healthBack_;
     if (!back || !back->getParent() || layer.healthBar_) return;
-    engine::Sprite* front = engine::Sprite::create("health_front.png");
-    if (!front) engine::log("PlayLayer: health_front.png is missing; the health bar is empty");
+    // The fill is a frame of the HUD atlas, so the bar batches with the HUD.
+    engine::Sprite* front = engine::Sprite::createWithSpriteFrameName("health_front");
+    if (!front) engine::log("PlayLayer: the health_front frame is missing; the health bar is empty");
     engine::ProgressTimer* bar = engine::ProgressTimer::create(front);
     bar->setType(engine::ProgressTimer::Type::Bar);
     // Grows from the left edge, horizontally only.

@@ -264,7 +264,7 @@ int GameOverLayer::settleExperience(int oldXp, int missionBonus) {
 
 void GameOverLayer::makeExperienceBar() {
     if (!xpSprite || !xpSprite->getParent()) return;
-    engine::ProgressTimer* bar = engine::ProgressTimer::create(engine::Sprite::create(kBarImage));
+    engine::ProgressTimer* bar = engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName(kBarFrame));
     if (!bar) return;
     bar->setType(engine::ProgressTimer::Type::Bar);
     bar->setMidpoint(engine::Vec2(0, 0));

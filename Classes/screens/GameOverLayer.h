@@ -25,7 +25,7 @@ public:
     static constexpr const char* kLoadingFile = "Loading.ccbi";
     static constexpr const char* kNewLocationFile = "NewLocation.ccbi";
     static constexpr const char* kNewTruckFile = "NewTruck.ccbi";
-    static constexpr const char* kBarImage = "xpscale.png";
+    static constexpr const char* kBarFrame = "xpscale";  // in the HUD atlas
     static constexpr const char* kBellSound = "dinner-bell.mp3";
     static constexpr const char* kGameOverSound = "game-over.mp3";
     // A wrecked truck is repaired this many seconds after the run.

@@ -108,7 +108,7 @@ void MapLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void MapLayer::onEnter() {
     ScreenLayer::onEnter();
     if (healthBack && healthBack->getParent() && !healthBar) {
-        engine::Sprite* image = engine::Sprite::create(kHealthImage);
+        engine::Sprite* image = engine::Sprite::createWithSpriteFrameName(kHealthFrame);
         engine::ProgressTimer* bar = engine::ProgressTimer::create(image);
         bar->setType(engine::ProgressTimer::Type::Bar);
         bar->setMidpoint(engine::Vec2(0, 0));

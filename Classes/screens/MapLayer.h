@@ -21,7 +21,7 @@ class MapLayer : public ScreenLayer {
 public:
     std::string firstFocus() const override { return "clickedLocation"; }
     static constexpr const char* kFile = "MapLayer.ccbi";
-    static constexpr const char* kHealthImage = "health_front.png";
+    static constexpr const char* kHealthFrame = "health_front";  // in the HUD atlas
     static constexpr int kLocationCount = 5;
 
     static MapLayer* createLayer(engine::Ref* owner = nullptr);

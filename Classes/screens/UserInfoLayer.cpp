@@ -51,7 +51,7 @@ void UserInfoLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     float fraction = rankFraction(rank, xp);
 
     if (xpSprite && xpSprite->getParent()) {
-        engine::Sprite* image = engine::Sprite::create(kBarImage);
+        engine::Sprite* image = engine::Sprite::createWithSpriteFrameName(kBarFrame);
         engine::ProgressTimer* bar = engine::ProgressTimer::create(image);
         if (bar) {
             bar->setType(engine::ProgressTimer::Type::Bar);

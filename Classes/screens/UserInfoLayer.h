@@ -13,7 +13,7 @@ class Sprite;
 // the experience bar towards the next rank.
 class UserInfoLayer : public ScreenLayer {
 public:
-    static constexpr const char* kBarImage = "xpscale-sm.png";
+    static constexpr const char* kBarFrame = "xpscale-sm";  // in the HUD atlas
     // Room in badge points for each balance before it runs into what follows it
     // (the dollar sign, the badge's edge); longer numbers are shrunk to fit.
     static constexpr float kCoinsRoom = 72;

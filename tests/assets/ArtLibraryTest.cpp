@@ -77,8 +77,8 @@ TEST(ArtManifest, ListsEveryNameTheGameOpens) {
     std::set<std::pair<std::string, std::string>> listed;
     for (const auto& e : manifest) listed.insert({e.kind, e.name});
     std::vector<std::pair<std::string, std::string>> needed = {
-        {"image", "check_on.png"}, {"image", "check_off.png"}, {"image", "health_front.png"},
-        {"image", "xpscale.png"}, {"image", "xpscale-sm.png"}, {"image", "textareaback.png"},
+        {"image", "check_on.png"}, {"image", "check_off.png"}, {"frame", "health_front"},
+        {"frame", "xpscale"}, {"frame", "xpscale-sm"}, {"image", "textareaback.png"},
         {"frame", "barrel"}, {"frame", "jug"}, {"frame", "checkpointFence"}, {"frame", "cop"},
         {"frame", "siren1"}, {"font", "fonts/arial.ttf"}, {"music", "Bootlegging_96.mp3"},
         {"effect", "metal-clang.mp3"}, {"effect", "game-over.mp3"}, {"effect", "rocket.mp3"},
@@ -141,14 +141,17 @@ TEST_P(ArtLibraryTest, EveryAtlasMatchesItsPage) {
         ASSERT_TRUE(loadAtlas(e.name, doc)) << e.name << ".json missing or malformed in " << GetParam().dir;
         const auto& meta = doc["meta"];
         ASSERT_TRUE(meta.HasMember("image") && meta["image"].IsString()) << e.name;
-        EXPECT_EQ(std::string(meta["image"].GetString()), e.name + ".png");
+        // Atlases drawn side by side may share one page; each still names it.
+        const std::string image = meta["image"].GetString();
+        EXPECT_TRUE(image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) << e.name << ": " << image;
         PngSize page = imageSize(meta["image"].GetString());
         ASSERT_GT(page.w, 0) << e.name << " page missing";
         ASSERT_TRUE(meta.HasMember("size") && meta["size"].IsObject()) << e.name;
         EXPECT_EQ(meta["size"]["w"].GetInt(), page.w) << e.name;
         EXPECT_EQ(meta["size"]["h"].GetInt(), page.h) << e.name;
-        EXPECT_TRUE(isPowerOfTwo(page.w) && isPowerOfTwo(page.h) && page.w <= 4096 && page.h <= 4096)
-            << e.name << " page is " << page.w << "x" << page.h;
+        // Pages are packed tight: they are clamped and never mipmapped, so any size
+        // up to the largest texture every phone takes will do.
+        EXPECT_TRUE(page.w <= 4096 && page.h <= 4096) << e.name << " page is " << page.w << "x" << page.h;
     }
 }
 
@@ -160,7 +163,7 @@ TEST_P(ArtLibraryTest, EveryFrameLiesInsideItsAtlasAndScalesWithTheSet) {
         ASSERT_TRUE(loadAtlas(e.name, base[e.name])) << e.name;
         useArtSet(GetParam().dir);
         ASSERT_TRUE(loadAtlas(e.name, docs[e.name])) << e.name;
-        pages[e.name] = imageSize(e.name + ".png");
+        pages[e.name] = imageSize(docs[e.name]["meta"]["image"].GetString());
     }
     const auto frames = manifestEntriesOfKind(manifest, "frame");
     ASSERT_FALSE(frames.empty());

@@ -81,7 +81,7 @@ const HostCase kHostCases[] = {
     {"ccbi/TruckSmoke.ccbi", Harm::Truncated, "TruckSmoke.ccbi is not a particle effect", 0},
     {"ccbi/PrePlayBuyLayer.ccbi", Harm::Garbage, "the run starts without the shop", 0},
     {"hd/hud.json", Harm::Garbage, "hd/hud.json is not valid JSON", 0},
-    {"hd/hud.png", Harm::Missing, "image hud.png cannot be loaded", 0},
+    {"hd/ui.png", Harm::Missing, "image ui.png cannot be loaded", 0},
     {"hd/fonts/small.fnt", Harm::Garbage, "small.fnt is not a bitmap font", 0},
     {"hd/location1_earth.png", Harm::Truncated, "location1_earth.png", 0},
     // The first start's migration reads the mission list; without it the records stay as they are.
@@ -188,25 +188,25 @@ bool addLabel(engine::Scene* scene) {
 }
 
 const ReaderCase kReaderCases[] = {
-    {"atlas_garbage", {"hud.json", "hud.png"}, "hud.json", Harm::Garbage,
+    {"atlas_garbage", {"hud.json", "ui.png"}, "hud.json", Harm::Garbage,
      [](engine::Scene*) { return engine::SpriteFrameCache::shared().addSpriteFramesWithFile("hud.json"); },
      "hud.json"},
-    {"atlas_truncated", {"hud.json", "hud.png"}, "hud.json", Harm::Truncated,
+    {"atlas_truncated", {"hud.json", "ui.png"}, "hud.json", Harm::Truncated,
      [](engine::Scene*) { return engine::SpriteFrameCache::shared().addSpriteFramesWithFile("hud.json"); },
      "hud.json"},
-    {"atlas_page_missing", {"hud.json", "hud.png"}, "hud.png", Harm::Missing,
+    {"atlas_page_missing", {"hud.json", "ui.png"}, "ui.png", Harm::Missing,
      [](engine::Scene*) { return engine::SpriteFrameCache::shared().addSpriteFramesWithFile("hud.json"); },
-     "hud.png"},
+     "ui.png"},
     {"image_garbage", {"menu_back.png"}, "menu_back.png", Harm::Garbage,
      [](engine::Scene*) { return engine::TextureCache::shared().addImage("menu_back.png") != nullptr; },
      "menu_back.png is not a PNG file"},
     {"image_truncated", {"menu_back.png"}, "menu_back.png", Harm::Truncated,
      [](engine::Scene*) { return engine::TextureCache::shared().addImage("menu_back.png") != nullptr; },
      "cannot decode"},
-    {"font_garbage", {"fonts/small.fnt", "fonts/small.png"}, "fonts/small.fnt", Harm::Garbage, addLabel,
+    {"font_garbage", {"fonts/small.fnt", "ui.png"}, "fonts/small.fnt", Harm::Garbage, addLabel,
      "small.fnt is not a bitmap font"},
-    {"font_page_missing", {"fonts/small.fnt", "fonts/small.png"}, "fonts/small.png", Harm::Missing, addLabel,
-     "small.png"},
+    {"font_page_missing", {"fonts/small.fnt", "ui.png"}, "ui.png", Harm::Missing, addLabel,
+     "ui.png"},
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "PngFile.h"
 #include "RunCommand.h"
@@ -15,6 +20,13 @@
 #endif
 
 namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 struct Image {
     int width = 0, height = 0;
@@ -84,7 +96,13 @@ TEST(ResultsWindowTest, TheScreenshotShowsTheSnapshotLocationCoinsAndDistance) {
     ASSERT_TRUE(PngFile::read(std::string(RIDGEHAUL_ASSET_DIR) + "/published/hd/showroom.png", atlas.width,
                               atlas.height, atlas.rgba, error))
         << error;
-    const auto art = meanColour(atlas, 1 + 20, 845 + 14, 220 - 40, 148 - 28);  // the frame's face, without its edge
+    // Where the packer put the frame: its entry in the atlas's frame map.
+    const std::string map = readText(std::string(RIDGEHAUL_ASSET_DIR) + "/published/hd/showroom.json");
+    const std::size_t entry = map.find("\"loc1_on\"");
+    ASSERT_NE(entry, std::string::npos) << "no loc1_on in showroom.json";
+    auto number = [&](const char* key) { return std::atoi(map.c_str() + map.find(key, entry) + std::strlen(key)); };
+    const int frameX = number("\"x\":"), frameY = number("\"y\":");
+    const auto art = meanColour(atlas, frameX + 20, frameY + 14, 220 - 40, 148 - 28);  // the frame's face, without its edge
     const auto shown = meanColour(image, (46 - 22) * 2, (320 - 284 - 13) * 2, 44 * 2, 26 * 2);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], art[c], 30.0) << "channel " << c;
 

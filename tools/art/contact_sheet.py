@@ -120,7 +120,7 @@ def scenes(folder, target, scale):
                            ("siren1", 60, 40)):
             im.alpha_composite(frame(folder, "hud" if not name.startswith("siren") else "trucks", name),
                                (x * scale, y * scale))
-        hf = Image.open(os.path.join(folder, "health_front.png")).convert("RGBA")
+        hf = frame(folder, "hud", "health_front")
         im.alpha_composite(hf.crop((0, 0, hf.width * 7 // 10, hf.height)), (14 * scale, 14 * scale))
         out.paste(im, (((n - 1) % 2) * W, ((n - 1) // 2) * H))
     out.convert("RGB").save(target)

@@ -6,6 +6,12 @@ rsvg-convert at that zoom. Loose images are written as they are; atlas frames
 are packed into one PNG per atlas with a JSON frame map in the "JSON hash"
 layout. Every frame gets a one-pixel copy of its own edge around it (so
 filtering never pulls in a neighbour) plus one clear pixel of gap.
+
+Atlases that one screen shows side by side share one page (PAGES): each keeps its
+own frame map, and both maps name the shared image, so the engine draws them in one
+batch. The bitmap fonts' glyphs (fonts/*.fnt with their pages, from make_fonts.py) are
+packed into the HUD atlas and each .fnt is rewritten to name that atlas as its
+page, so labels batch with the sprites around them instead of switching texture.
 """
 import concurrent.futures
 import io
@@ -21,6 +27,10 @@ SETS = (("sd", 1), ("hd", 2), ("ipadhd", 4))
 EXTRUDE = 1
 GAP = 1
 MAX_SIZE = 4096
+FONT_ATLAS = "hud"
+# The run's HUD, the menus' buttons and every label (the fonts are in the hud atlas)
+# are drawn interleaved on most screens.
+PAGES = {"hud": "ui", "menus": "ui"}
 
 
 def rasterise(svg, zoom):
@@ -70,26 +80,34 @@ def pack(sizes, width, height):
     return spots
 
 
-def pow2(v):
-    p = 1
-    while p < v:
-        p *= 2
-    return p
+def round_up(v, step):
+    return (v + step - 1) // step * step
 
 
 def best_layout(sizes):
-    """Smallest power-of-two page (then the squarest) that holds every frame."""
-    candidates = sorted(((w, h) for w in (2 ** k for k in range(6, 13))
-                         for h in (2 ** k for k in range(6, 13))),
-                        key=lambda s: (s[0] * s[1], abs(s[0] - s[1]), -s[0]))
-    area = sum((w + 3) * (h + 3) for w, h in sizes)
-    for w, h in candidates:
-        if w * h < area:
+    """The smallest page (then the squarest) that holds every frame. Atlas pages are
+    clamped and never mipmapped, so they need no power-of-two sides (OpenGL ES 2
+    draws such textures as they are); the sides are whole multiples of 4 pixels.
+    Tries widths around the square root of the area, packing each into a tall
+    page and cutting it after the lowest frame."""
+    pad = 2 * EXTRUDE + GAP
+    area = sum((w + pad) * (h + pad) for w, h in sizes)
+    widest = max(w for w, _ in sizes) + pad
+    side = int(area ** 0.5)
+    best = None
+    for width in range(round_up(max(widest, side * 3 // 4), 4), min(MAX_SIZE, side * 3 // 2) + 1, 32):
+        spots = pack(sizes, width, MAX_SIZE)
+        if spots is None:
             continue
-        spots = pack(sizes, w, h)
-        if spots is not None:
-            return w, h, spots
-    raise SystemExit("atlas does not fit in 4096 x 4096")
+        height = round_up(max(spots[i][1] - EXTRUDE + sizes[i][1] + pad for i in spots), 4)
+        if height > MAX_SIZE:
+            continue
+        score = (width * height, abs(width - height))
+        if best is None or score < best[0]:
+            best = (score, width, height, spots)
+    if best is None:
+        raise SystemExit("atlas does not fit in 4096 x 4096")
+    return best[1], best[2], best[3]
 
 
 def extrude(sheet, im, x, y):
@@ -102,6 +120,54 @@ def extrude(sheet, im, x, y):
     for cx, cy in ((0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1)):
         px = im.getpixel((cx, cy))
         sheet.putpixel((x + cx + (1 if cx else -1), y + cy + (1 if cy else -1)), px)
+
+
+def read_fonts(outdir):
+    """Glyph images of every bitmap font of an art set: [(frame key, image)] and the
+    parsed .fnt files. The fonts must still have their own pages (make_fonts.py)."""
+    folder = os.path.join(outdir, "fonts")
+    glyphs, fonts = [], []
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not name.endswith(".fnt"):
+            continue
+        lines = open(os.path.join(folder, name)).read().splitlines()
+        page = next(line.split('file="')[1].split('"')[0] for line in lines if line.startswith("page "))
+        if page.startswith(".."):
+            raise SystemExit(f"{folder}/{name} already points into an atlas: run make_fonts.py first")
+        sheet = Image.open(os.path.join(folder, page)).convert("RGBA")
+        for line in lines:
+            if not line.startswith("char "):
+                continue
+            f = dict(kv.split("=", 1) for kv in line.split()[1:])
+            x, y, w, h = (int(f[k]) for k in ("x", "y", "width", "height"))
+            if w > 0 and h > 0:
+                glyphs.append((f"{name}:{f['id']}", sheet.crop((x, y, x + w, y + h))))
+        fonts.append((name, page, lines))
+    return glyphs, fonts
+
+
+def write_fonts(outdir, fonts, atlas, size, spots):
+    """Rewrites each .fnt so its page is the atlas and its glyphs sit where they were packed."""
+    folder = os.path.join(outdir, "fonts")
+    for name, page, lines in fonts:
+        out = []
+        for line in lines:
+            if line.startswith("common "):
+                line = " ".join(f"scaleW={size[0]}" if kv.startswith("scaleW=") else
+                                f"scaleH={size[1]}" if kv.startswith("scaleH=") else kv
+                                for kv in line.split(" "))
+            elif line.startswith("page "):
+                line = f'page id=0 file="../{atlas}.png"'
+            elif line.startswith("char "):
+                f = dict(kv.split("=", 1) for kv in line.split()[1:])
+                key = f"{name}:{f['id']}"
+                if key in spots:
+                    f["x"], f["y"] = spots[key]
+                line = "char " + " ".join(f"{k}={v}" for k, v in f.items())
+            out.append(line)
+        with open(os.path.join(folder, name), "w") as fh:
+            fh.write("\n".join(out) + "\n")
+        os.remove(os.path.join(folder, page))
 
 
 def optimise(png):
@@ -142,29 +208,43 @@ def main():
                 parts = [(f"{e['name']}{i + 1}", im.crop((i * pw, 0, (i + 1) * pw, im.height)))
                          for i in range(n)]
             atlases.setdefault(e["target"], []).extend(parts)
+        glyphs, fonts = read_fonts(outdir)
+        atlases.setdefault(FONT_ATLAS, []).extend(glyphs)
+        glyph_keys = {key for key, _ in glyphs}
+        pages = {}
         for atlas, frames in sorted(atlases.items()):
-            sizes = [im.size for _, im in frames]
+            pages.setdefault(PAGES.get(atlas, atlas), []).extend((atlas, name, im) for name, im in frames)
+        for page, frames in sorted(pages.items()):
+            sizes = [im.size for _, _, im in frames]
             w, h, spots = best_layout(sizes)
             sheet = Image.new("RGBA", (w, h), (0, 0, 0, 0))
             meta = {}
-            for i, (name, im) in enumerate(frames):
+            placed = {}
+            for i, (atlas, name, im) in enumerate(frames):
                 x, y = spots[i]
                 extrude(sheet, im, x, y)
+                if name in glyph_keys:  # described by its .fnt, not a sprite frame
+                    placed[name] = (x, y)
+                    continue
                 fw, fh = im.size
-                meta[name] = {"frame": {"x": x, "y": y, "w": fw, "h": fh}, "rotated": False,
-                              "trimmed": False, "spriteSourceSize": {"x": 0, "y": 0, "w": fw, "h": fh},
-                              "sourceSize": {"w": fw, "h": fh}}
-            png = os.path.join(outdir, f"{atlas}.png")
+                meta.setdefault(atlas, {})[name] = {
+                    "frame": {"x": x, "y": y, "w": fw, "h": fh}, "rotated": False, "trimmed": False,
+                    "spriteSourceSize": {"x": 0, "y": 0, "w": fw, "h": fh}, "sourceSize": {"w": fw, "h": fh}}
+            png = os.path.join(outdir, f"{page}.png")
             sheet.save(png)
             written.append(png)
-            doc = {"frames": {k: meta[k] for k in sorted(meta)},
-                   "meta": {"app": "ridgehaul tools/art/render.py", "version": "1.0",
-                            "image": f"{atlas}.png", "format": "RGBA8888", "size": {"w": w, "h": h},
-                            "scale": str(zoom)}}
-            with open(os.path.join(outdir, f"{atlas}.json"), "w") as fh:
-                json.dump(doc, fh, indent=1)
-                fh.write("\n")
-            print(f"{res}: {atlas} {w}x{h} ({len(frames)} frames)")
+            for atlas, frame_map in sorted(meta.items()):
+                doc = {"frames": {k: frame_map[k] for k in sorted(frame_map)},
+                       "meta": {"app": "ridgehaul tools/art/render.py", "version": "1.0",
+                                "image": f"{page}.png", "format": "RGBA8888", "size": {"w": w, "h": h},
+                                "scale": str(zoom)}}
+                with open(os.path.join(outdir, f"{atlas}.json"), "w") as fh:
+                    json.dump(doc, fh, indent=1)
+                    fh.write("\n")
+            if placed:
+                write_fonts(outdir, fonts, page, (w, h), placed)
+            print(f"{res}: {page} {w}x{h} ({', '.join(sorted(meta))}: {sum(map(len, meta.values()))} frames, "
+                  f"{len(placed)} glyphs)")
         list(pool.map(optimise, written))
     print("done")
 

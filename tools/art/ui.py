@@ -326,13 +326,13 @@ def build(out):
                              + rect(2, 2, 156, 44, WOOD, 6, sw=2.4)
                              + line(8, 17, 152, 17, shade(WOOD, -0.2), 1.2)
                              + line(8, 31, 152, 31, shade(WOOD, -0.2), 1.2)), p)
-    # ---- loose images named by the game's code
-    out.add("health_front", bar_front(104, 10, [(0, RED), (0.45, GOLD), (1, GREEN)], "hf"),
-            "file:health_front.png", group="ui")
-    out.add("xpscale", bar_front(164, 12, [(0, "#37b6ff"), (1, "#8e3bd8")], "xp"), "file:xpscale.png",
+    # The bars' fills sit in the HUD atlas beside their backs, so a bar batches
+    # with the labels and buttons around it.
+    out.add("health_front", bar_front(104, 10, [(0, RED), (0.45, GOLD), (1, GREEN)], "hf"), "hud",
             group="ui")
-    out.add("xpscale-sm", bar_front(100, 8, [(0, "#37b6ff"), (1, "#8e3bd8")], "xs"),
-            "file:xpscale-sm.png", group="ui")
+    out.add("xpscale", bar_front(164, 12, [(0, "#37b6ff"), (1, "#8e3bd8")], "xp"), "hud", group="ui")
+    out.add("xpscale-sm", bar_front(100, 8, [(0, "#37b6ff"), (1, "#8e3bd8")], "xs"), "hud", group="ui")
+    # ---- loose images named by the game's code
     out.add("check_on", check(True), "file:check_on.png", group="ui")
     out.add("check_off", check(False), "file:check_off.png", group="ui")
     out.add("textareaback", textarea(), "file:textareaback.png", group="ui")

@@ -43,12 +43,15 @@ def node(cls, base=None, name=None, x=None, y=None, ptype="points", children=Non
     return n
 
 
-def atlases():
-    # Loads the sheets before any image of the file asks for a frame.
-    return [node("Sprite", properties={"atlas": "menus.json", "frame": "icon_star_on"}, visible=False),
-            node("Sprite", properties={"atlas": "panels.json", "frame": "panel_small"}, visible=False),
-            node("Sprite", properties={"atlas": "hud.json", "frame": "icon_coin"}, visible=False),
-            node("Sprite", properties={"atlas": "showroom.json", "frame": "loc1_on"}, visible=False)]
+ATLAS_FRAMES = {"menus.json": "icon_star_on", "panels.json": "panel_small", "hud.json": "icon_coin",
+                "showroom.json": "loc1_on"}
+
+
+def atlases(*names):
+    # Loads the sheets before any image of the file asks for a frame; a screen
+    # names only the sheets it shows, so it decodes no other image.
+    return [node("Sprite", properties={"atlas": a, "frame": ATLAS_FRAMES[a]}, visible=False)
+            for a in (names or ATLAS_FRAMES)]
 
 
 def sprite(frame, x, y, name=None, ptype="points", **kw):
@@ -171,7 +174,7 @@ def main_scene():
     logo = sprite("title_logo", 50, 74, ptype="percent", name="titleLogo",
                   timelines={"Enter": {"position": keys((0, [50, 130]), (0.4, [50, 74]), easing="bounceOut")},
                              "Exit": {"position": keys((0, [50, 74]), (0.3, [50, 130]), easing="in")}})
-    root = full("MainLayer", atlases() + [
+    root = full("MainLayer", atlases("menus.json", "hud.json") + [
         image("menu_back.png", 50, 50, ptype="percent"),
         logo,
         menu(buttons),

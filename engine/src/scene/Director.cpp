@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/TextureCache.h"
 
 namespace engine {
 
@@ -81,6 +83,7 @@ void Director::setNextScene() {
         runningScene_->onExit();
         runningScene_->cleanup();
         runningScene_->release();
+        dropUnusedImages_ = true;
     }
     runningScene_ = next;
     runningScene_->onEnter();
@@ -102,6 +105,12 @@ void Director::drawFrame(float dt) {
     }
     ++totalFrames_;
     AutoreleasePool::shared().drain();
+    if (dropUnusedImages_) {
+        // After the drain: the old scene's last nodes were waiting in the pool.
+        dropUnusedImages_ = false;
+        SpriteFrameCache::shared().removeUnusedSpriteFrames();
+        TextureCache::shared().removeUnusedTextures();
+    }
 }
 
 void Director::mainLoop(float dt) {
@@ -135,6 +144,7 @@ void Director::reset() {
     depthTest_ = false;
     clearColor_ = Color4B{0, 0, 0, 255};
     totalFrames_ = 0;
+    dropUnusedImages_ = false;
     scheduler_->setTimeScale(1);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/LabelBMFont.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -33,7 +34,10 @@ bool LabelBMFont::setFntFile(const std::string& fntFile) {
     const BMFontConfiguration* font = BMFontConfiguration::load(fntFile, &full);
     if (!font) return false;
     auto slash = full.find_last_of('/');
-    std::string beside = (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) + font->pageFile;
+    // The page is named relative to the .fnt file, and may lie outside its folder
+    // (a font packed into an atlas names the atlas's image).
+    std::string beside = std::filesystem::path((slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) +
+                                               font->pageFile).lexically_normal().string();
     Texture2D* texture = FileUtils::fileExists(beside) ? TextureCache::shared().addImage(beside)
                                                       : TextureCache::shared().addImage(font->pageFile);
     if (!texture) {

@@ -78,13 +78,18 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile, Tex
             return false;
         }
     }
-    if (!addSpriteFramesWithJson(*text, texture, full)) return false;
+    if (!addSpriteFramesWithJson(*text, texture, full, full)) return false;
     loadedFiles_.push_back(full);
     return true;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithJson(const std::string& json, Texture2D* texture,
                                                const std::string& what) {
+    return addSpriteFramesWithJson(json, texture, what, std::string());
+}
+
+bool SpriteFrameCache::addSpriteFramesWithJson(const std::string& json, Texture2D* texture,
+                                               const std::string& what, const std::string& atlasPath) {
     if (!texture) {
         log("SpriteFrameCache: atlas %s has no texture", what.c_str());
         return false;
@@ -133,6 +138,11 @@ bool SpriteFrameCache::addSpriteFramesWithJson(const std::string& json, Texture2
             sourceW = w;
             sourceH = h;
         }
+        if (!atlasPath.empty()) atlasOf_[entry.name.GetString()] = atlasPath;
+        // A frame still in use from an earlier reading of this atlas stays the
+        // same object, so nodes comparing frames keep seeing the one they hold.
+        auto existing = frames_.find(entry.name.GetString());
+        if (!atlasPath.empty() && existing != frames_.end() && existing->second->getTexture() == texture) continue;
         // Centre of the trimmed piece relative to the centre of the original, y up.
         Vec2 offset(trimX + w / 2 - sourceW / 2, sourceH / 2 - (trimY + h / 2));
         SpriteFrame* frame = SpriteFrame::create(texture, Rect(x / scale, y / scale, w / scale, h / scale),
@@ -151,9 +161,15 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     frames_[name] = frame;
 }
 
-SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
     auto it = frames_.find(name);
     if (it == frames_.end()) {
+        auto atlas = atlasOf_.find(name);
+        if (atlas != atlasOf_.end()) {
+            const std::string path = atlas->second;  // reading the atlas again rewrites the entry
+            if (addSpriteFramesWithFile(path)) it = frames_.find(name);
+            if (it != frames_.end()) return it->second;
+        }
         log("SpriteFrameCache: no sprite frame named %s", name.c_str());
         return nullptr;
     }
@@ -161,6 +177,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    atlasOf_.erase(name);
     auto it = frames_.find(name);
     if (it == frames_.end()) return;
     it->second->release();
@@ -170,20 +187,27 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 void SpriteFrameCache::removeSpriteFrames() {
     auto frames = std::move(frames_);
     frames_.clear();
+    atlasOf_.clear();
     loadedFiles_.clear();
     for (auto& [name, frame] : frames) frame->release();
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
+    std::vector<std::string> partlyGone;
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second->getReferenceCount() == 1) {
+            auto atlas = atlasOf_.find(it->first);
+            if (atlas != atlasOf_.end()) partlyGone.push_back(atlas->second);
             it->second->release();
             it = frames_.erase(it);
         } else {
             ++it;
         }
     }
-    loadedFiles_.clear();
+    // An atlas that lost frames is read again (for those frames) when it is next asked for.
+    std::erase_if(loadedFiles_, [&](const std::string& file) {
+        return std::find(partlyGone.begin(), partlyGone.end(), file) != partlyGone.end();
+    });
 }
 
 std::string SpriteFrameCache::nameOf(const SpriteFrame* frame) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -90,6 +91,21 @@ bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint
     return true;
 }
 
+// Most pixels of game art are opaque or empty, which premultiplying keeps or
+// clears; only the edges need the rounding division. Start-up decodes every
+// menu image, so this loop shows in the launch time.
+void premultiplyAlpha(std::vector<std::uint8_t>& pixels) {
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        if (a == 255) continue;
+        if (a == 0) {
+            pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
+    }
+}
+
 } // namespace
 
 Texture2D* Texture2D::createWithPngFile(const std::string& fullPath, bool premultiply) {
@@ -108,20 +124,7 @@ Texture2D* Texture2D::createWithPngData(const std::string& bytes, const std::str
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
     if (!decodePng(bytes, what, pixels, width, height)) return nullptr;
-    if (premultiply) {
-        // Most pixels of game art are opaque or empty, which premultiplying keeps
-        // or clears; only the edges need the rounding division. Start-up decodes
-        // every menu image, so this loop shows in the launch time.
-        for (std::size_t i = 0; i < pixels.size(); i += 4) {
-            const unsigned a = pixels[i + 3];
-            if (a == 255) continue;
-            if (a == 0) {
-                pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
-                continue;
-            }
-            for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
-        }
-    }
+    if (premultiply) premultiplyAlpha(pixels);
     return createWithRgba(std::move(pixels), width, height, premultiply);
 }
 
@@ -164,7 +167,7 @@ BlendFunc Texture2D::getBlendFunc() const {
 }
 
 Color4B Texture2D::pixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B{0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return Color4B{0, 0, 0, 0};
     const std::uint8_t* p = pixels_.data() + (static_cast<std::size_t>(y) * width_ + x) * 4;
     return Color4B{p[0], p[1], p[2], p[3]};
 }
@@ -181,17 +184,48 @@ void Texture2D::setRepeat(bool repeat) {
     releaseUpload();
 }
 
+bool Texture2D::readPixelsAgain() {
+    auto bytes = path_.empty() ? std::nullopt : FileUtils::readFile(path_);
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!bytes || !decodePng(*bytes, path_, pixels, width, height) || width != width_ || height != height_) {
+        log("Texture2D: cannot read %s again to upload it", path_.c_str());
+        return false;
+    }
+    if (premultiplied_) premultiplyAlpha(pixels);
+    pixels_ = std::move(pixels);
+    return true;
+}
+
 TextureId Texture2D::getName(RenderBackend* backend) {
     if (!backend) return 0;
     if (uploadedTo_ == backend->serial() && id_ != 0) return id_;
     releaseUpload();
-    // The backend takes rows bottom to top.
-    std::vector<std::uint8_t> flipped(pixels_.size());
-    std::size_t stride = static_cast<std::size_t>(width_) * 4;
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(flipped.data() + static_cast<std::size_t>(height_ - 1 - y) * stride,
-                    pixels_.data() + static_cast<std::size_t>(y) * stride, stride);
-    id_ = backend->createTexture(width_, height_, flipped.data(), options_);
+    if (pixels_.empty() && !readPixelsAgain()) return 0;
+    // The backend takes rows bottom to top. A texture read from a file hands its
+    // pixels over (flipped in place) and reads the file again should it need
+    // them, so an image is held once, by the backend, and not twice.
+    const bool handOver = !path_.empty();
+    std::vector<std::uint8_t> flipped;
+    if (!handOver) flipped.resize(pixels_.size());
+    std::uint8_t* rows = handOver ? pixels_.data() : flipped.data();
+    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    if (handOver) {
+        std::vector<std::uint8_t> row(stride);
+        for (int y = 0; y < height_ / 2; ++y) {
+            std::uint8_t* a = rows + static_cast<std::size_t>(y) * stride;
+            std::uint8_t* b = rows + static_cast<std::size_t>(height_ - 1 - y) * stride;
+            std::memcpy(row.data(), a, stride);
+            std::memcpy(a, b, stride);
+            std::memcpy(b, row.data(), stride);
+        }
+    } else {
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(rows + static_cast<std::size_t>(height_ - 1 - y) * stride,
+                        pixels_.data() + static_cast<std::size_t>(y) * stride, stride);
+    }
+    id_ = backend->createTexture(width_, height_, rows, options_);
+    if (handOver) std::vector<std::uint8_t>().swap(pixels_);
     if (id_ == 0) {
         log("Texture2D: the backend refused a %dx%d texture (%s)", width_, height_, path_.c_str());
         return 0;

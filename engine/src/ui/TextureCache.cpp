@@ -1,5 +1,7 @@
 #include "engine/ui/TextureCache.h"
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Texture2D.h"
@@ -13,9 +15,19 @@ TextureCache& TextureCache::shared() {
 
 TextureCache::~TextureCache() { removeAllTextures(); }
 
+namespace {
+
+// "a/fonts/../hud.png" and "a/hud.png" are one file and must be one texture: a
+// font page named relative to its .fnt file shares the atlas it lives in.
+std::string normalPath(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+} // namespace
+
 std::string TextureCache::keyFor(const std::string& name) const {
     std::string full = FileUtils::shared().fullPathForFilename(name);
-    return full.empty() ? name : full;
+    return full.empty() ? name : normalPath(full);
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
@@ -24,6 +36,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     std::string full = FileUtils::shared().fullPathForFilename(name);
+    if (!full.empty()) full = normalPath(full);
     if (full.empty()) {
         auto cached = textures_.find(name);
         if (cached != textures_.end()) return cached->second;

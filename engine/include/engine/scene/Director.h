@@ -39,7 +39,10 @@ public:
     Vec2 convertFramePixelToPoint(const Vec2& pixel) const;
 
     // Scenes. runWithScene starts at once; replaceScene swaps at the start of the
-    // next frame, so a handler may replace the scene it runs in.
+    // next frame, so a handler may replace the scene it runs in. Once the old
+    // scene is gone (at the end of the frame that swapped), the sprite-frame and
+    // texture caches drop what no node holds: a screen keeps only its own images
+    // decoded, and the caches read the others again when a screen asks for them.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
@@ -90,6 +93,7 @@ private:
     bool depthTest_ = false;
     Color4B clearColor_{0, 0, 0, 255};
     unsigned totalFrames_ = 0;
+    bool dropUnusedImages_ = false;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
     TouchDispatcher touchDispatcher_;

@@ -11,8 +11,10 @@ namespace engine {
 
 // An RGBA8 image kept in memory and uploaded to the render backend the first
 // time it is drawn. Pixels are stored with the top row first; texture
-// coordinates put v = 0 at the bottom row, as the backends expect. The pixels
-// stay after uploading so a new backend (a re-created window) can be served.
+// coordinates put v = 0 at the bottom row, as the backends expect. A texture
+// read from a file gives its pixels to the backend when it is uploaded and reads
+// the file again if a new backend (a re-created window) or new filtering needs
+// them; one made from pixels in memory keeps them.
 class Texture2D : public Ref {
 public:
     // Decodes a PNG file (full path). Null and a log line when it cannot be read.
@@ -39,8 +41,9 @@ public:
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     // The blend function drawing this texture needs.
     BlendFunc getBlendFunc() const;
+    // Empty once a texture read from a file has been uploaded.
     const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
-    // RGBA of one pixel (x from the left, y from the top).
+    // RGBA of one pixel (x from the left, y from the top); clear where getPixels is empty.
     Color4B pixelAt(int x, int y) const;
 
     // Filtering and wrapping; changing them after upload re-uploads on next draw.
@@ -61,6 +64,7 @@ public:
 private:
     Texture2D() = default;
     void releaseUpload();
+    bool readPixelsAgain();
 
     std::vector<std::uint8_t> pixels_;
     int width_ = 0, height_ = 0;
