@@ -75,9 +75,11 @@ TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.
 LIGHT = dict(floor=0.2, cab_fill=0.4, rim=(24, 0.05), damping=8, frame=(3, 6))
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    2: LIGHT, 3: LIGHT, 4: LIGHT, 7: LIGHT, 8: LIGHT, 9: LIGHT, 10: LIGHT,
+    2: LIGHT, 3: LIGHT, 7: LIGHT, 8: LIGHT, 10: LIGHT,
+    # Steadier still, or they tip over coasting in the low gravity of the moon.
+    4: dict(LIGHT, floor=0.5, cab_fill=1.0, damping=15), 9: dict(LIGHT, floor=0.5, cab_fill=1.0),
     # The slowest motors turn the biggest tyres; a thinner tread keeps those light.
-    5: dict(LIGHT, rim=(24, 0.035)),
+    5: dict(LIGHT, rim=(24, 0.035), damping=15),
     6: dict(LIGHT, rim=(24, 0.035), van=2.5),
 }
 
