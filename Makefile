@@ -1,12 +1,20 @@
-# Two entry points: `make play` and `make test`. Everything else is internal.
-BUILD      := build
-ASAN_BUILD := build-asan
-JOBS       := $(shell nproc 2>/dev/null || echo 2)
-CMAKE_ARGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Entry points: `make play`, `make test` and `make package`. Everything else is internal.
+BUILD        := build
+ASAN_BUILD   := build-asan
+TSAN_BUILD   := build-tsan
+PLAYER_BUILD := build-player
+JOBS         := $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS   := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI makes every warning in project code an error.
+TEST_ARGS    := -DRIDGEHAUL_WERROR=ON
+# What a player builds: the game alone, optimised, laid out for /usr.
+PLAYER_WERROR ?= OFF
+PLAYER_ARGS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DRIDGEHAUL_JNI=OFF \
+                -DRIDGEHAUL_BENCHMARKS=OFF -DRIDGEHAUL_WERROR=$(PLAYER_WERROR)
 # Seconds each fuzz target runs in `make test`; longer runs by hand, see README.
 FUZZ_SECONDS ?= 5
 
-.PHONY: play test
+.PHONY: play test package
 
 play:
 	@bash tools/ensure-packages.sh
@@ -14,12 +22,25 @@ play:
 	@cmake --build $(BUILD) -j $(JOBS) --target ridgehaul
 	@bash host/desktop/play.sh $(BUILD)/ridgehaul
 
+# The player's build and its Debian package in build-player/ (ridgehaul_<version>_<arch>.deb),
+# then a short headless run of that build from another working directory.
+package:
+	@bash tools/ensure-packages.sh
+	cmake -S . -B $(PLAYER_BUILD) $(PLAYER_ARGS)
+	cmake --build $(PLAYER_BUILD) -j $(JOBS)
+	bash tools/check-player-build.sh $(PLAYER_BUILD)
+	cd $(PLAYER_BUILD) && cpack -G DEB
+
 test:
 	@bash tools/ensure-packages.sh
-	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(TEST_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRIDGEHAUL_SANITIZE=ON
+	$(MAKE) package PLAYER_WERROR=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRIDGEHAUL_SANITIZE=ON $(TEST_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_ARGS) -DRIDGEHAUL_TSAN=ON $(TEST_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target jvm_harness
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L jvm
 	JOBS=$(JOBS) bash tests/fuzz/run-bounded.sh $(FUZZ_SECONDS)

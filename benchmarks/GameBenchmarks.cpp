@@ -132,8 +132,8 @@ double percentileOf(std::vector<double> values, double p) {
 
 // One whole frame of a run at the given distance: scheduler, drive loop with its
 // physics step, camera, terrain and background, and the scene drawn. Next to it
-// the bare Box2D step of the same world in the same frame, as Box2D's own
-// profile times it (the drive loop's fixed 0.03 s step with 8 velocity and 1
+// the bare Box2D step of the same world in the same frame, timed with the
+// steady clock around b2World::Step (the drive loop's fixed 0.03 s step with 8 velocity and 1
 // position iteration). Counters in microseconds: frame and step medians, their
 // ratio, and the slowest frames (p99, max).
 void driveFrame(benchmark::State& state) {
@@ -156,7 +156,7 @@ void driveFrame(benchmark::State& state) {
             return;
         }
         frameUs.push_back(seconds * 1e6);
-        stepUs.push_back(static_cast<double>(world->GetProfile().step) * 1000.0);
+        stepUs.push_back(run->driving()->getLastStepMicroseconds());
         drawCalls += renderer.drawCallsLastFrame();
     }
     const double frameMedian = medianOf(frameUs), stepMedian = medianOf(stepUs);

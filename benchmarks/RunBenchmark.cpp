@@ -3,8 +3,8 @@
 // Truck 1 at location 1 is driven the way the headless demo drives it (Play on
 // the shop, forward held, tilted against flips) for 3,000 frames. Each frame is
 // timed whole (scheduler, drive loop, physics, actions and drawing with the
-// backend in use); the physics step of the same frame is read from Box2D's own
-// profile. One JSON line goes to stdout:
+// backend in use); the physics step of the same frame is timed by the driving
+// screen with the steady clock around b2World::Step. One JSON line goes to stdout:
 //   {"backend":"null","frames":3000,"frame_us_median":...,"physics_us_median":...,"ratio":...,...}
 // With --gl the frames are drawn by the OpenGL backend into a window (run it
 // under Xvfb without a display), and each frame waits for the GPU to finish.
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         // Frames before the run's screen is on the stage have no world to step.
         if (!layer || !layer->getWorld()) continue;
         frameUs.push_back(us);
-        physicsUs.push_back(static_cast<double>(layer->getWorld()->GetProfile().step) * 1000.0);
+        physicsUs.push_back(layer->getLastStepMicroseconds());
         drawCalls += director.getRenderer().drawCallsLastFrame();
     }
     const std::string report = RunStart::report();

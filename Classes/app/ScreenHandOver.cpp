@@ -36,7 +36,7 @@ engine::Layer* ScreenHandOver::driving(GameState* state) {
     PlayLayer* run = PlayLayer::createLayer(nullptr);
     if (!run) return nullptr;
     if (!run->loadLevel(state)) {
-        engine::log("ScreenHandOver: the run could not be built");
+        engine::logWarning("ScreenHandOver: the run could not be built");
         run->release();  // the reference createLayer gave; it never reached the stage
         return nullptr;
     }
@@ -56,7 +56,7 @@ void ScreenHandOver::showMonsterShare(PrePlayLayer* parent) {
 }
 
 void ScreenHandOver::prepareProgressStore() {
-    if (!DBUtil::sharedInstance()) engine::log("ScreenHandOver: the progress database is not available");
+    if (!DBUtil::sharedInstance()) engine::logWarning("ScreenHandOver: the progress database is not available");
 }
 
 void ScreenHandOver::installRunHandOvers() {
@@ -75,7 +75,7 @@ engine::Scene* ScreenHandOver::mainMenuScene() {
     installRunHandOvers();
     engine::Scene* scene = engine::Scene::create();
     if (MainLayer* menu = MainLayer::createLayer(nullptr)) scene->addChild(menu);
-    else engine::log("ScreenHandOver: the main menu could not be built");
+    else engine::logWarning("ScreenHandOver: the main menu could not be built");
     return scene;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bridges/FacebookX.h"
+#include "bridges/HostText.h"
 #include "bridges/Newsletter.h"
 #include "bridges/NewsletterListener.h"
 #include "bridges/Scoreoid.h"
@@ -26,21 +27,24 @@ void HostCallbacks::addCoins(int amount) {
 
 void HostCallbacks::fbShareSuccess() { FacebookX::sharedInstance()->shareSuccess(); }
 
-void HostCallbacks::fbShareError(const std::string& message) { FacebookX::sharedInstance()->shareError(message); }
+void HostCallbacks::fbShareError(const std::string& message) {
+    FacebookX::sharedInstance()->shareError(HostText::message(message));
+}
 
 void HostCallbacks::fbUserInfoSuccess(const std::string& uid, const std::string& username) {
     FacebookX* facebook = FacebookX::sharedInstance();
-    facebook->setUserInfo(uid, username);
+    facebook->setUserInfo(HostText::message(uid), HostText::name(username));
     facebook->userInfoSuccess();
 }
 
 void HostCallbacks::scoreoidUserCreateSuccess(const std::string& first, const std::string& username, int score) {
     if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
-        listener->userCreateSuccess(first, username, score);
+        listener->userCreateSuccess(HostText::message(first), HostText::name(username), score);
 }
 
 void HostCallbacks::scoreoidUserCreateError(const std::string& message) {
-    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userCreateError(message);
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
+        listener->userCreateError(HostText::message(message));
 }
 
 void HostCallbacks::scoreoidUserDeleteSuccess() {
@@ -48,7 +52,8 @@ void HostCallbacks::scoreoidUserDeleteSuccess() {
 }
 
 void HostCallbacks::scoreoidUserDeleteError(const std::string& message) {
-    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userDeleteError(message);
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
+        listener->userDeleteError(HostText::message(message));
 }
 
 void HostCallbacks::scoreoidUserRankLoaded(int rank, int score) {
@@ -56,7 +61,11 @@ void HostCallbacks::scoreoidUserRankLoaded(int rank, int score) {
 }
 
 void HostCallbacks::scoreoidLeaderboardLoaded(const LeaderboardRows& rows) {
-    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->leaderboardLoaded(rows);
+    ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener();
+    if (!listener) return;
+    LeaderboardRows cut = rows;
+    for (LeaderboardInfo& row : cut) row.username = HostText::name(row.username);
+    listener->leaderboardLoaded(cut);
 }
 
 void HostCallbacks::scoreoidLeaderboardLoaded(const std::vector<LeaderboardInfo>& rows) {
@@ -67,9 +76,11 @@ void HostCallbacks::scoreoidLeaderboardLoaded(const std::vector<LeaderboardInfo>
 }
 
 void HostCallbacks::newsletterEmailSuccess(const std::string& message) {
-    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener()) listener->emailSuccess(message);
+    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener())
+        listener->emailSuccess(HostText::message(message));
 }
 
 void HostCallbacks::newsletterEmailError(const std::string& message) {
-    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener()) listener->emailError(message);
+    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener())
+        listener->emailError(HostText::message(message));
 }

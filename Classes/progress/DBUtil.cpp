@@ -14,9 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
 #include "progress/Achievement.h"
 #include "progress/DBResultSet.h"
 #include "progress/Record.h"
@@ -31,9 +28,7 @@ namespace {
 
 const char* const kInitialDatabase = "ridgehaul.sqlite";
 const char* const kWorkingDatabase = "ridgehaul.db";
-const char* const kMissionList = "achievements1.json";
 constexpr int kStatementBuffer = 512;
-constexpr int kTruckNumbersMigrated = 13;
 std::chrono::milliseconds g_busyTimeLimit{2000};
 
 // Formats a fixed statement into the 512-byte buffer. A statement that does not
@@ -110,83 +105,6 @@ std::string damageOf(const std::string& path) {
     return damage;
 }
 
-Achievement* readAchievement(const DBResultSet& row) {
-    auto* a = new Achievement();
-    a->slug = row.stringForColumn("slug");
-    a->truck = row.intForColumn("truck");
-    a->name = row.stringForColumn("name");
-    a->progress = static_cast<float>(row.doubleForColumn("progress"));
-    a->progressrequired = static_cast<float>(row.doubleForColumn("progressrequired"));
-    a->complete = row.boolForColumn("complete");
-    a->active = row.boolForColumn("active");
-    a->priority = row.intForColumn("priority");
-    a->groupname = row.stringForColumn("groupname");
-    return a;
-}
-
-struct MissionEntry {
-    std::string slug;
-    std::string name;
-    int priority = 0;
-    std::string groupname;
-    double progressrequired = 0;
-};
-
-// Reads the shipped mission list; false (with a log line) when it is missing or
-// unreadable, so the migration is left for a later start.
-bool readMissionList(std::vector<MissionEntry>& missions) {
-    auto& files = engine::FileUtils::shared();
-    std::optional<std::string> bytes = files.getFileData(kMissionList);
-    if (!bytes) {
-        engine::log("could not read mission list %s", kMissionList);
-        return false;
-    }
-    // Anything after the last "]" is not part of the list.
-    const std::size_t end = bytes->rfind(']');
-    if (end == std::string::npos) {
-        engine::log("mission list %s holds no array", kMissionList);
-        return false;
-    }
-    const std::string text = bytes->substr(0, end + 1);
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsArray()) {
-        engine::log("could not parse mission list %s: %s at offset %zu", kMissionList,
-                    doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an array",
-                    doc.HasParseError() ? doc.GetErrorOffset() : std::size_t{0});
-        return false;
-    }
-    std::size_t index = 0;
-    for (const auto& element : doc.GetArray()) {
-        const std::size_t position = index++;
-        auto stringField = [&](const char* key, std::string& out) {
-            if (!element.IsObject()) return false;
-            auto it = element.FindMember(key);
-            if (it == element.MemberEnd() || !it->value.IsString()) return false;
-            out.assign(it->value.GetString(), it->value.GetStringLength());
-            return true;
-        };
-        MissionEntry entry;
-        bool ok = stringField("slug", entry.slug) && stringField("name", entry.name) &&
-                  stringField("groupname", entry.groupname);
-        if (ok) {
-            auto priority = element.FindMember("priority");
-            ok = priority != element.MemberEnd() && priority->value.IsInt();
-            if (ok) entry.priority = priority->value.GetInt();
-        }
-        if (!ok) {
-            engine::log("skipping mission %zu of %s: it needs slug, name, groupname and an integer priority",
-                        position, kMissionList);
-            continue;
-        }
-        auto required = element.FindMember("progressrequired");
-        if (required != element.MemberEnd() && required->value.IsNumber())
-            entry.progressrequired = required->value.GetDouble();
-        missions.push_back(std::move(entry));
-    }
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -235,7 +153,7 @@ bool DBUtil::createDbFile() {
     if (!bytes || bytes->empty()) {
         // Without the asset there is nothing sound to copy; an empty working file
         // would be taken for a real database by every later start.
-        engine::log("could not read initial db file %s; no working db made", kInitialDatabase);
+        engine::logError("could not read initial db file %s; no working db made", kInitialDatabase);
         return false;
     }
 
@@ -244,19 +162,19 @@ bool DBUtil::createDbFile() {
     const std::string temporary = m_sDbFilePath + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        engine::log("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
+        engine::logError("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0) ok = false;
     if (!ok) {
-        engine::log("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
+        engine::logError("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
         ::unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), m_sDbFilePath.c_str()) != 0) {
-        engine::log("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
+        engine::logError("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }
@@ -272,7 +190,7 @@ bool DBUtil::replaceDamagedDbFile() {
     for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
         aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
     if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
-        engine::log("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
+        engine::logWarning("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
                     m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
         return true;
     }
@@ -282,7 +200,7 @@ bool DBUtil::replaceDamagedDbFile() {
         const std::string companion = m_sDbFilePath + suffix;
         if (engine::FileUtils::fileExists(companion)) std::rename(companion.c_str(), (aside + suffix).c_str());
     }
-    engine::log("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
+    engine::logWarning("the progress database %s is damaged (%s); kept aside as %s, starting again from the shipped database",
                 m_sDbFilePath.c_str(), damage.c_str(), aside.c_str());
     return createDbFile();
 }
@@ -302,7 +220,7 @@ bool DBUtil::open(int /*flags*/) {
     // missing file cannot turn into an empty database that later starts trust.
     const int rc = sqlite3_open_v2(m_sDbFilePath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        engine::log("CCDatabase:open: error opening: %d", rc);
+        engine::logError("CCDatabase:open: error opening: %d", rc);
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -344,7 +262,7 @@ bool DBUtil::waitForBusy(int& attempts) const {
     if (attempts == 0) busySince_ = now;
     if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
-        engine::log("the progress database %s stayed locked for %lld ms (another program holds it); "
+        engine::logWarning("the progress database %s stayed locked for %lld ms (another program holds it); "
                     "giving up on this statement",
                     m_sDbFilePath.c_str(), static_cast<long long>(waited));
         return false;
@@ -390,7 +308,7 @@ sqlite3_stmt* DBUtil::prepare(const char* sql, const char* caller, bool& ok) {
             continue;
         }
         if (rc != SQLITE_OK) {
-            engine::log("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
+            engine::logWarning("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
             sqlite3_finalize(statement);
             ok = false;
             return nullptr;
@@ -542,245 +460,4 @@ bool DBUtil::integerQuery(const char* sql, const std::vector<DBParameter>& param
     if (found) value = cursor->intForColumn(column);
     delete cursor;
     return found;
-}
-
-// ---------------------------------------------------------------------------
-// Schema version and migration
-
-int DBUtil::getVersion() {
-    if (!open()) return -1;
-    int version = -1;
-    DBResultSet* cursor = executeQuery("select version from version");
-    if (cursor) {
-        if (cursor->next()) version = cursor->intForColumn("version");
-        delete cursor;
-    }
-    close();
-    return version;
-}
-
-bool DBUtil::migrateV2() {
-    std::vector<MissionEntry> missions;
-    if (!readMissionList(missions)) return false;
-
-    if (!open()) {
-        engine::log("could not open db for migrateV2");
-        return false;
-    }
-    if (!beginTransaction()) {
-        engine::log("could not begin transaction for migrateV2");
-        close();
-        return false;
-    }
-
-    bool lastInsert = true;
-    for (int truck = 1; truck <= kTruckNumbersMigrated; ++truck) {
-        for (const MissionEntry& m : missions) {
-            std::ostringstream text;
-            text << "insert into achievements(slug,truck,name,progressrequired, priority, groupname) values("
-                 << "'" << m.slug << "'," << truck << "," << "'" << m.name << "'," << m.progressrequired << ","
-                 << m.priority << "," << "'" << m.groupname << "'" << ")";
-            engine::log("sql = %s", text.str().c_str());
-            lastInsert = executeUpdateWithParameters(
-                "insert into achievements(slug,truck,name,progressrequired,priority,groupname) values(?,?,?,?,?,?)",
-                {m.slug, int64_t{truck}, m.name, m.progressrequired, int64_t{m.priority}, m.groupname});
-            if (!lastInsert)
-                engine::log("could not insert achievement %s: %s", m.slug.c_str(), lastErrorMessage().c_str());
-        }
-    }
-
-    // The version goes up inside the same transaction as the missions, so a stop
-    // at any point leaves either the old version with no missions or both.
-    const bool raised = executeUpdate("update version set version=2");
-    if (!raised) engine::log("error updating to version 2: %s", lastErrorMessage().c_str());
-    if (raised && commit()) {
-        close();
-        return lastInsert;
-    }
-    engine::log("rolling back migrateV2");
-    rollback();
-    close();
-    return false;
-}
-
-// ---------------------------------------------------------------------------
-// Records
-
-Record* DBUtil::getRecord(int location, int truck) {
-    if (!open()) {
-        engine::log("could not open db for get record");
-        return nullptr;
-    }
-    Record* record = nullptr;
-    DBResultSet* cursor = executeQueryWithParameters(
-        "select time as time, distance as distance from records where location=? and truck=?",
-        {int64_t{location}, int64_t{truck}});
-    if (cursor) {
-        if (cursor->next()) {
-            record = new Record();
-            record->time = static_cast<float>(cursor->doubleForColumn("time"));
-            record->distance = static_cast<float>(cursor->doubleForColumn("distance"));
-        }
-        delete cursor;
-    }
-    close();
-    return record;
-}
-
-bool DBUtil::insertRecordRow(int location, int truck, float time, float distance) {
-    return executeUpdateWithParameters("insert into records(location,truck,time,distance) values(?,?,?,?);",
-                                       {int64_t{location}, int64_t{truck}, double{time}, double{distance}});
-}
-
-bool DBUtil::insertRecord(int location, int truck, float time, float distance) {
-    if (!open()) {
-        engine::log("could not open for insert record");
-        return false;
-    }
-    const bool ok = insertRecordRow(location, truck, time, distance);
-    if (!ok) engine::log("could not insert record");
-    close();
-    return ok;
-}
-
-bool DBUtil::updateRecord(int location, int truck, float time, float distance) {
-    if (!open()) {
-        engine::log("could not update record");
-        return false;
-    }
-    const bool updated =
-        executeUpdateWithParameters("update records set time=?, distance=? where location=? and truck = ?",
-                                    {double{time}, double{distance}, int64_t{location}, int64_t{truck}});
-    if (updated) {
-        // The update succeeds on no row too; a record that reads back proves it landed.
-        if (Record* existing = getRecord(location, truck)) {
-            delete existing;
-            close();
-            return true;
-        }
-        return insertRecord(location, truck, time, distance);
-    }
-    engine::log("could not update record for location:%i, truck:%i, time:%f, distance: %f", location, truck,
-                static_cast<double>(time), static_cast<double>(distance));
-    const bool inserted = insertRecordRow(location, truck, time, distance);
-    if (!inserted) engine::log("could not insert record either");
-    close();
-    return inserted;
-}
-
-// ---------------------------------------------------------------------------
-// Missions
-
-std::vector<Achievement*> DBUtil::readAchievements(DBResultSet* cursor, std::size_t limit) {
-    std::vector<Achievement*> result;
-    if (!cursor) return result;
-    while (result.size() < limit && cursor->next()) result.push_back(readAchievement(*cursor));
-    delete cursor;
-    return result;
-}
-
-std::vector<Achievement*> DBUtil::getActiveAchievements(int truck) {
-    if (!open()) {
-        engine::log("could not open db for get active achievements");
-        return {};
-    }
-    std::vector<Achievement*> result = readAchievements(
-        executeQueryWithParameters("select * from achievements where active=1 and complete=0 and truck=? "
-                                   "order by priority, rowid limit 3",
-                                   {int64_t{truck}}),
-        3);
-    close();
-    return result;
-}
-
-Achievement* DBUtil::getNextAchievement(int truck, const std::vector<std::string>& excludedKinds) {
-    if (!open()) {
-        engine::log("could not open db for get next achievement");
-        return nullptr;
-    }
-    // Kinds are compared without regard to case, here as everywhere else.
-    std::string sql = "select * from achievements where active=0 and complete=0 and truck=?";
-    std::vector<DBParameter> parameters{int64_t{truck}};
-    if (!excludedKinds.empty()) {
-        sql += " and lower(groupname) not in (";
-        for (std::size_t i = 0; i < excludedKinds.size(); ++i) {
-            if (i) sql += " , ";
-            sql += "lower(?)";
-            parameters.emplace_back(excludedKinds[i]);
-        }
-        sql += ") ";
-    }
-    sql += " order by priority asc, rowid asc limit 1";
-    std::vector<Achievement*> found = readAchievements(executeQueryWithParameters(sql.c_str(), parameters), 1);
-    close();
-    return found.empty() ? nullptr : found.front();
-}
-
-Achievement* DBUtil::getNextAchievement(int truck) { return getNextAchievement(truck, {}); }
-
-std::vector<Achievement*> DBUtil::getNewAchievements(int truck) {
-    std::vector<Achievement*> active = getActiveAchievements(truck);
-    std::vector<Achievement*> result;
-    if (active.size() < 3) {
-        std::vector<std::string> excluded;
-        for (const Achievement* a : active) excluded.push_back(a->groupname);
-        const std::size_t wanted = 3 - active.size();
-        for (std::size_t i = 0; i < wanted; ++i) {
-            Achievement* next = getNextAchievement(truck, excluded);
-            if (!next) continue;
-            result.push_back(next);
-            next->active = true;
-            next->save();
-            excluded.push_back(next->groupname);
-        }
-    }
-    for (Achievement* a : active) delete a;
-    return result;
-}
-
-Achievement* DBUtil::getAchievementBySlug(const std::string& slug, int truck) {
-    if (!open()) {
-        engine::log("could not open db for get achievement by slug");
-        return nullptr;
-    }
-    std::vector<Achievement*> found = readAchievements(
-        executeQueryWithParameters("select * from achievements where slug=? and truck=?", {slug, int64_t{truck}}),
-        1);
-    close();
-    return found.empty() ? nullptr : found.front();
-}
-
-int DBUtil::getNumCompleteAchievements(int truck) {
-    if (!open()) return 0;
-    int count = 0;
-    integerQuery("select count(*) as num from achievements where complete=1 and truck=?", {int64_t{truck}}, "num",
-                 count);
-    close();
-    return count;
-}
-
-int DBUtil::getNumTotalAchievements(int truck) {
-    if (!open()) return 0;
-    int count = 0;
-    integerQuery("select count(*) as num from achievements where truck=?", {int64_t{truck}}, "num", count);
-    close();
-    return count;
-}
-
-bool DBUtil::updateAchievement(Achievement* a) {
-    if (!a) return false;
-    if (!open()) {
-        engine::log("could not open db for achievement update");
-        return false;
-    }
-    const bool ok = executeUpdateWithParameters(
-        "update achievements set name=?, progressrequired=?, progress=?, priority=?, groupname=?, complete=?, "
-        "active=? where slug=? and truck=?",
-        {a->name, double{a->progressrequired}, double{a->progress}, int64_t{a->priority}, a->groupname,
-         int64_t{a->complete ? 1 : 0}, int64_t{a->active ? 1 : 0}, a->slug, int64_t{a->truck}});
-    if (!ok)
-        engine::log("could not update achievement %s - %i: %s", a->slug.c_str(), a->truck,
-                    lastErrorMessage().c_str());
-    close();
-    return ok;
 }

@@ -9,6 +9,8 @@
 #include "run/PauseLayerLoader.h"
 #include "run/PlayLayer.h"
 #include "run/PlayLayerHud.h"
+#include "shell/NumberFormat.h"
+#include "shell/MissionRows.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/Sprite.h"
@@ -92,17 +94,15 @@ void PauseLayer::setGameState(GameState* state) {
         const std::string frame = "loc" + std::to_string(state->location) + "_on";
         if (!loc->setSpriteFrame(frame)) engine::log("PauseLayer: no sprite frame %s", frame.c_str());
     }
-    PlayLayerHud::setText(getMember("coinsLabel"), PlayLayerHud::withCommas(state->runCoins));
-    PlayLayerHud::setText(getMember("distanceLabel"), PlayLayerHud::withCommas(static_cast<int>(state->distance)));
+    PlayLayerHud::setText(getMember("coinsLabel"), numberWithCommas(state->runCoins));
+    PlayLayerHud::setText(getMember("distanceLabel"), numberWithCommas(static_cast<int>(state->distance)));
     for (int i = 1; i <= 3; ++i) {
         for (const std::string& name : {"star" + std::to_string(i), "ach" + std::to_string(i) + "Label"})
             if (engine::Node* node = getMember(name)) node->setVisible(false);
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "%i of %i missions complete", state->missionsComplete, state->missionsTotal);
-    PlayLayerHud::setText(getMember("numachLabel"), line);
+    PlayLayerHud::setText(getMember("numachLabel"), MissionRows::countLine(state->missionsComplete, state->missionsTotal));
     for (std::size_t i = 0; i < state->missions.size() && i < 3; ++i) {
-        const Achievement* mission = state->missions[i];
+        const Achievement* mission = state->missions[i].get();
         if (!mission) continue;
         const std::string n = std::to_string(i + 1);
         if (engine::Node* star = getMember("star" + n)) star->setVisible(true);

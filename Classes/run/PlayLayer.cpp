@@ -11,31 +11,17 @@
 
 #include <box2d/box2d.h>
 
-#include "run/BodySprite.h"
-#include "shell/GameState.h"
-#include "run/GroundRayCastCallback.h"
-#include "run/InfiniteParallaxLayer.h"
-#include "run/NewCargoRayCastCallback.h"
-#include "run/PauseLayer.h"
-#include "run/PlayLayerHud.h"
-#include "run/PrePlayBuyLayer.h"
-#include "run/RunScreens.h"
-#include "shell/StoredSettings.h"
-#include "run/Terrain.h"
-#include "engine/actions/CompositeActions.h"
-#include "engine/actions/InstantActions.h"
-#include "engine/actions/IntervalActions.h"
-#include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/ui/Texture2D.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/Texture2D.h"
 #include "levelkit/LevelLoader.h"
 #include "levelkit/LevelSprite.h"
+#include "run/BodySprite.h"
+#include "run/PauseLayer.h"
+#include "run/PlayLayerHud.h"
+#include "run/RunScreens.h"
+#include "run/Terrain.h"
+#include "shell/GameState.h"
 
 using engine::Node;
 using engine::Vec2;

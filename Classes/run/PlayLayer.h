@@ -1,7 +1,10 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/TerrainListener.h"
@@ -36,6 +39,7 @@ class PlayLayer : public ScreenLayer,
                   public engine::StandardTouchDelegate,
                   public engine::AccelerometerDelegate {
 public:
+    std::string firstFocus() const override { return "clickedPause"; }
     // Collision tags of the driving screen.
     static constexpr int kTagTruck = 1;
     static constexpr int kTagGround = 3;
@@ -129,6 +133,8 @@ public:
     // Read access for the host, tools and tests.
     GameState* getGameState() const { return gameState_; }
     b2World* getWorld() const { return world_; }
+    // How long the last frame's b2World::Step took, in microseconds.
+    double getLastStepMicroseconds() const { return lastStepMicroseconds_; }
     Terrain* getTerrain() const { return terrain_; }
     levelkit::LevelLoader* getLevelLoader() const { return levelLoader_.get(); }
     engine::Node* getTruckBody() const { return truckBody_; }
@@ -196,6 +202,10 @@ private:
     void setFilter(engine::Node* sprite, unsigned category, unsigned mask);
     void setMask(engine::Node* sprite, unsigned mask);
     void driveJoints(float speed, float torque, bool enabled);
+    // Drives both motors forward (1) or backward (-1), as a press on that pedal does.
+    void pressPedal(int direction);
+    // Forgets the pedal a touch holds; false when it held none.
+    bool forgetPedalTouch(int touchId);
     void applyDamage();
     void endNitrous();
     void burnNitrous(float dt);
@@ -280,7 +290,11 @@ private:
     int runCoinCounter_ = 0;
     bool started_ = false;
     bool chaseOn_ = false;
-    bool onGround_ = true;
+    // Ground contacts of each truck body, and the bodies that have left the ground
+    // (none at the start: the truck is set down onto the road).
+    std::map<const engine::Node*, int> groundContacts_;
+    std::set<const engine::Node*> airborne_;
+    std::set<const engine::Node*> onRelaidGround_;  // on the ground when it was laid anew
     bool frontOnGround_ = false;
     bool rearOnGround_ = false;
     float lastDamageTime_ = 0;
@@ -304,4 +318,8 @@ private:
 
     bool retainedByCreate_ = false;
     bool touchesOn_ = false;
+    double lastStepMicroseconds_ = 0;
+    // The pedals held down: (touch id, direction), in the order they were pressed.
+    std::vector<std::pair<int, int>> pedalTouches_;
+    float shownMiles_ = -1;  // the distance the HUD shows, as printed
 };

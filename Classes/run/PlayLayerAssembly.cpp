@@ -2,39 +2,23 @@
 // starts with, and taking them down again.
 #include "run/PlayLayer.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
-
 #include <box2d/box2d.h>
 
-#include "run/BodySprite.h"
-#include "shell/GameState.h"
-#include "run/GroundRayCastCallback.h"
-#include "run/InfiniteParallaxLayer.h"
-#include "run/NewCargoRayCastCallback.h"
-#include "run/PauseLayer.h"
-#include "run/PlayLayerHud.h"
-#include "run/PrePlayBuyLayer.h"
-#include "run/RunScreens.h"
-#include "shell/StoredSettings.h"
-#include "run/Terrain.h"
-#include "engine/actions/CompositeActions.h"
-#include "engine/actions/InstantActions.h"
-#include "engine/actions/IntervalActions.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/input/Touch.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
-#include "engine/ui/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "levelkit/LevelLoader.h"
 #include "levelkit/LevelSprite.h"
+#include "run/InfiniteParallaxLayer.h"
+#include "run/PlayLayerHud.h"
+#include "run/PrePlayBuyLayer.h"
+#include "run/Terrain.h"
+#include "shell/GameState.h"
+#include "shell/StoredSettings.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -85,7 +69,7 @@ bool PlayLayer::loadLevel(GameState* state) {
     const std::string levelName = "truck" + std::to_string(state->truckNumber) + ".plhs";
     const std::string levelPath = engine::FileUtils::shared().fullPathForFilename(levelName);
     levelLoader_ = levelkit::LevelLoader::loadFile(levelPath);
-    if (!levelLoader_) engine::log("PlayLayer: the level \"%s\" could not be loaded", levelName.c_str());
+    if (!levelLoader_) engine::logWarning("PlayLayer: the level \"%s\" could not be loaded", levelName.c_str());
 
     // 5. Terrain.
     terrain_ = Terrain::create(world_);
@@ -164,7 +148,7 @@ bool PlayLayer::loadLevel(GameState* state) {
         setFilter(truckBody_, kTruckCategory, kTruckMask);
         state->startX = truckBody_->getPositionX();
     } else {
-        engine::log("PlayLayer: the level \"%s\" has no truck body (tag 1)", levelName.c_str());
+        engine::logWarning("PlayLayer: the level \"%s\" has no truck body (tag 1)", levelName.c_str());
     }
 
     // 12. Wheels.

@@ -2,38 +2,16 @@
 #include "run/PlayLayer.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
 
 #include <box2d/box2d.h>
 
-#include "run/BodySprite.h"
-#include "shell/GameState.h"
-#include "run/GroundRayCastCallback.h"
-#include "run/InfiniteParallaxLayer.h"
-#include "run/NewCargoRayCastCallback.h"
-#include "run/PauseLayer.h"
-#include "run/PlayLayerHud.h"
-#include "run/PrePlayBuyLayer.h"
-#include "run/RunScreens.h"
-#include "shell/StoredSettings.h"
-#include "run/Terrain.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/ui/Texture2D.h"
-#include "engine/scene/Director.h"
-#include "levelkit/LevelLoader.h"
-#include "levelkit/LevelSprite.h"
+#include "run/NewCargoRayCastCallback.h"
+#include "shell/GameState.h"
+#include "shell/NumberFormat.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -116,17 +94,22 @@ void PlayLayer::playClang() { engine::AudioEngine::shared().playEffect("metal-cl
 // ---------------------------------------------------------------------------
 // Collisions
 
-void PlayLayer::beginCollisionBetweenTruckAndGround(Node*, Node*, bool begin) {
+void PlayLayer::beginCollisionBetweenTruckAndGround(Node* truck, Node*, bool begin) {
     if (!gameState_) return;
+    // The ground is many edges: a body sliding along it begins a contact with the
+    // next edge before it ends the one with the last. It is on the ground while it
+    // touches any edge, so only a body that truly left the ground pays on landing.
+    int& contacts = groundContacts_[truck];
     if (!begin) {
-        onGround_ = false;
+        if (contacts > 0) --contacts;
+        if (contacts == 0) airborne_.insert(truck);
         return;
     }
-    if (!onGround_ && gameState_->elapsed - lastDamageTime_ > kDamageInterval) {
+    ++contacts;
+    if (airborne_.erase(truck) != 0 && gameState_->elapsed - lastDamageTime_ > kDamageInterval) {
         applyDamage();
         lastDamageTime_ = gameState_->elapsed;
     }
-    onGround_ = true;
 }
 
 void PlayLayer::beginCollisionBetweenCargoAndGround(Node* cargo, Node*, bool begin) {
@@ -175,7 +158,7 @@ void PlayLayer::beginCollisionBetweenTruckAndLevelEnd(Node* truckPart, Node* fen
     state->cargoDelivered += n;
     setEffectTotalParticles(coinParticles_, n);
     restartEffect(coinParticles_);
-    setText(moneyLabel_, PlayLayerHud::withCommas(runCoinCounter_));
+    setText(moneyLabel_, numberWithCommas(runCoinCounter_));
     for (int i = 0; i < n; ++i) {
         if (i == 0) {
             playClang();

@@ -2,38 +2,20 @@
 #include "run/PlayLayer.h"
 
 #include <algorithm>
-#include <cctype>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <sstream>
+#include <cstdlib>
 
 #include <box2d/box2d.h>
 
-#include "run/BodySprite.h"
-#include "shell/GameState.h"
-#include "run/GroundRayCastCallback.h"
-#include "run/InfiniteParallaxLayer.h"
-#include "run/NewCargoRayCastCallback.h"
-#include "run/PauseLayer.h"
-#include "run/PlayLayerHud.h"
-#include "run/PrePlayBuyLayer.h"
-#include "run/RunScreens.h"
-#include "shell/StoredSettings.h"
-#include "run/Terrain.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/analytics/Analytics.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/ui/Texture2D.h"
-#include "engine/scene/Director.h"
-#include "levelkit/LevelLoader.h"
-#include "levelkit/LevelSprite.h"
+#include "run/BodySprite.h"
+#include "run/InfiniteParallaxLayer.h"
+#include "run/Terrain.h"
+#include "shell/GameState.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -57,13 +39,38 @@ bool containsPoint(Node* node, const Vec2& worldPoint) {
 
 void PlayLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !gameState_ || gameState_->gameOver) return;
-    const Vec2 p = touches.front()->getLocation();
+    const engine::Touch* touch = touches.front();
+    const Vec2 p = touch->getLocation();
     if (containsPoint(doublerBtn_, p)) clickedDoubler();
     if (containsPoint(nitrousBtn_, p)) clickedNitrous();
     if (containsPoint(wrenchBtn_, p)) clickedWrench();
     const bool reverse = containsPoint(decelBtn_, p);
     if (!reverse && !containsPoint(accelBtn_, p)) return;
     const int d = reverse ? -1 : 1;
+    forgetPedalTouch(touch->getId());
+    pedalTouches_.emplace_back(touch->getId(), d);
+    pressPedal(d);
+}
+
+void PlayLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches) {
+    // Only the finger that pressed a pedal lets it go: a second finger tapping a
+    // power-up or the pause button leaves the held pedal driving.
+    bool released = false;
+    for (const engine::Touch* touch : touches) released = forgetPedalTouch(touch->getId()) || released;
+    if (!released || !gameState_ || gameState_->gameOver || gameState_->nitrousActive) return;
+    if (!pedalTouches_.empty()) {
+        // The other pedal is still held: the truck drives its way again.
+        pressPedal(pedalTouches_.back().second);
+        return;
+    }
+    stopEffect(truckSmoke_);
+    gameState_->accelerating = false;
+    driveJoints(0, kBrakeTorque, true);
+    startLoop(idleSoundId_, "idle.mp3");
+    stopLoop(revSoundId_);
+}
+
+void PlayLayer::pressPedal(int d) {
     if (d == 1) started_ = true;
     const double h = healthFactor(gameState_->health);
     driveJoints(static_cast<float>(-gameState_->motorSpeed * d * h), static_cast<float>(gameState_->maxMotorTorque * h),
@@ -75,13 +82,12 @@ void PlayLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     stopLoop(idleSoundId_);
 }
 
-void PlayLayer::onTouchesEnded(const std::vector<engine::Touch*>&) {
-    if (!gameState_ || gameState_->gameOver || gameState_->nitrousActive) return;
-    stopEffect(truckSmoke_);
-    gameState_->accelerating = false;
-    driveJoints(0, kBrakeTorque, true);
-    startLoop(idleSoundId_, "idle.mp3");
-    stopLoop(revSoundId_);
+bool PlayLayer::forgetPedalTouch(int touchId) {
+    const auto held = std::find_if(pedalTouches_.begin(), pedalTouches_.end(),
+                                   [touchId](const auto& pedal) { return pedal.first == touchId; });
+    if (held == pedalTouches_.end()) return false;
+    pedalTouches_.erase(held);
+    return true;
 }
 
 void PlayLayer::didAccelerate(const engine::Acceleration& acceleration) {
@@ -112,7 +118,15 @@ void PlayLayer::update(float dt) {
     }
     // 4.
     const float lastX = truckBody_ ? truckBody_->getPositionX() : 0;
+    // Timed with the steady clock: Box2D's own profile counts whole microseconds.
+    const auto stepStart = std::chrono::steady_clock::now();
     world_->Step(kPhysicsStep, 8, 1);
+    lastStepMicroseconds_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
+    // A body that rested on ground laid anew last frame and began no contact with
+    // the new ground in this step has left it.
+    for (const Node* body : onRelaidGround_)
+        if (groundContacts_[body] == 0) airborne_.insert(body);
+    onRelaidGround_.clear();
     // 5.
     const float ratio = pointsPerMeter();
     for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
@@ -149,15 +163,22 @@ void PlayLayer::update(float dt) {
     lostCargo_.clear();
     // 14.
     const float behind = truckX - windowWidth() / 2;
-    for (Node* cargo : spritesWithTag(kTagNewCargo))
-        if (cargo->getPositionX() > kParkedCargo && cargo->getPositionX() < behind &&
+    // Straight over the sprites: resetting a piece neither adds nor drops one.
+    for (Node* cargo : sprites_)
+        if (cargo->getTag() == kTagNewCargo && cargo->getPositionX() > kParkedCargo && cargo->getPositionX() < behind &&
             std::find(cargoPool_.begin(), cargoPool_.end(), cargo) == cargoPool_.end())
             resetCargo(cargo);
     // 15.
     // Behind the start nothing has been driven yet: the run's distance (shown, handed to
     // the results screen and kept as the best record) never goes below zero.
     const float miles = std::max(0.0f, milesFor(truckX - state->startX, ratio));
-    setText(distanceLabel_, formatDistance(miles));
+    // The label shows tenths: it is formatted again only once the distance may
+    // round to another figure, not in every frame.
+    if (std::fabs(miles - shownMiles_) >= 0.045f) {
+        const std::string text = formatDistance(miles);
+        setText(distanceLabel_, text);
+        shownMiles_ = std::strtof(text.c_str(), nullptr);
+    }
     state->runCoins = runCoinCounter_;
     state->distance = miles;
     // 16.
@@ -230,6 +251,16 @@ void PlayLayer::moveCamera(float dx, float dt) {
     // 12. The play layer's camera looks at cameraX: the layer moves the other way.
     cameraX_ = cameraX;
     if (playLayer_) playLayer_->setPositionX(-cameraX);
-    if (terrain_) terrain_->setOffSetX(cameraX);
+    if (terrain_) {
+        const int rebuilds = terrain_->getRebuildCount();
+        terrain_->setOffSetX(cameraX);
+        // Ground laid anew takes its contacts with it, unreported; whatever rests on
+        // it begins touching the new ground in the next step.
+        if (terrain_->getRebuildCount() != rebuilds) {
+            for (const auto& [body, contacts] : groundContacts_)
+                if (contacts > 0) onRelaidGround_.insert(body);
+            groundContacts_.clear();
+        }
+    }
     if (background_) background_->updateWithVelocity(Vec2(-dx, 0), dt);
 }

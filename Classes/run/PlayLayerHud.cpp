@@ -238,15 +238,6 @@ engine::Texture2D* PlayLayerHud::snapshotScene(int width, int height) {
     return texture;
 }
 
-std::string PlayLayerHud::withCommas(int n) {
-    std::string digits = std::to_string(std::abs(static_cast<long long>(n)));
-    std::string out;
-    const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out = digits.substr(0, lead);
-    for (std::size_t i = lead; i < digits.size(); i += 3) out += "," + digits.substr(i, 3);
-    return n < 0 ? "-" + out : out;
-}
-
 void PlayLayerHud::setText(Node* label, const std::string& text) {
     if (auto* bm = dynamic_cast<engine::LabelBMFont*>(label)) bm->setString(text);
     else if (auto* ttf = dynamic_cast<engine::LabelTTF*>(label)) ttf->setString(text);

@@ -33,7 +33,6 @@ public:
     static void placeRecordAndGhost(PlayLayer& layer, float truckX);
     static void cancelRepairReminder();
     static engine::Texture2D* snapshotScene(int width, int height);
-    static std::string withCommas(int n);
 
     static void setText(engine::Node* label, const std::string& text);
     static void stopEffect(engine::Node* effect);

@@ -2,38 +2,21 @@
 #include "run/PlayLayer.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
 
 #include <box2d/box2d.h>
 
-#include "run/BodySprite.h"
-#include "shell/GameState.h"
-#include "run/GroundRayCastCallback.h"
-#include "run/InfiniteParallaxLayer.h"
-#include "run/NewCargoRayCastCallback.h"
-#include "run/PauseLayer.h"
-#include "run/PlayLayerHud.h"
-#include "run/PrePlayBuyLayer.h"
-#include "run/RunScreens.h"
-#include "shell/StoredSettings.h"
-#include "run/Terrain.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/ui/Texture2D.h"
-#include "engine/scene/Director.h"
-#include "levelkit/LevelLoader.h"
 #include "levelkit/LevelSprite.h"
+#include "run/GroundRayCastCallback.h"
+#include "run/PlayLayerHud.h"
+#include "shell/GameState.h"
+#include "shell/StoredSettings.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -51,7 +34,13 @@ void PlayLayer::updateCopPosition(float dx) {
     GameState* state = gameState_;
     if (!state) return;
     auto& audio = engine::AudioEngine::shared();
-    if ((state->gameOver || !started_) && sirenSoundId_ != 0) {
+    // A run that has ended is silent and still: this frame's showGameOver has
+    // already stopped every sound, and the siren must not start again over the crash.
+    if (state->gameOver) {
+        stopLoop(sirenSoundId_);
+        return;
+    }
+    if (!started_ && sirenSoundId_ != 0) {
         stopLoop(sirenSoundId_);
         return;
     }
@@ -145,6 +134,10 @@ void PlayLayer::showGameOver() {
     state->gameOver = true;
     if (state->resultsShown) return;
     engine::Analytics::shared().logEvent("Play");
+    // The run's one figure: a fence crossed in the physics step that ended the run
+    // has paid into the counter after the frame last copied it to the session, and
+    // the results screen shows and turns into experience what is banked here.
+    state->runCoins = runCoinCounter_;
     auto& store = engine::SettingsStore::shared();
     store.setIntegerForKey(StoredSettings::kCoins, store.getIntegerForKey(StoredSettings::kCoins, 0) + runCoinCounter_);
     store.flush();

@@ -1,39 +1,16 @@
 // Power-ups: nitrous, the coin doubler and the wrench.
 #include "run/PlayLayer.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
-
 #include <box2d/box2d.h>
 
-#include "run/BodySprite.h"
 #include "shell/GameState.h"
 #include "run/GroundRayCastCallback.h"
-#include "run/InfiniteParallaxLayer.h"
-#include "run/NewCargoRayCastCallback.h"
-#include "run/PauseLayer.h"
 #include "run/PlayLayerHud.h"
-#include "run/PrePlayBuyLayer.h"
-#include "run/RunScreens.h"
 #include "shell/StoredSettings.h"
-#include "run/Terrain.h"
 #include "engine/actions/CompositeActions.h"
-#include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
-#include "engine/ui/Texture2D.h"
-#include "engine/scene/Director.h"
-#include "levelkit/LevelLoader.h"
-#include "levelkit/LevelSprite.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -89,7 +66,9 @@ void PlayLayer::clickedDoubler() {
     store.setIntegerForKey(StoredSettings::kDoubler, count - 1);
     store.flush();
     coinMultiplier_ = 2;
-    if (doublerBtn_) {
+    // The pulse would overwrite the dim look of a button with none left: the last
+    // doubler leaves it dimmed until the checkpoint (the bell still tells it is on).
+    if (doublerBtn_ && count - 1 > 0) {
         auto* pulse = engine::RepeatForever::create(
             engine::Sequence::create({engine::FadeTo::create(0.2f, 100), engine::FadeTo::create(0.2f, 255)}));
         pulse->setTag(kDoublerPulseTag);
@@ -128,18 +107,23 @@ void PlayLayer::endNitrous() {
 void PlayLayer::burnNitrous(float dt) {
     GameState* state = gameState_;
     state->accelerating = true;
-    std::vector<Node*> parts;
-    if (truckBody_) parts.push_back(truckBody_);
-    for (int tag : {kTagFrontWheel, kTagRearWheel, kTagCargo})
-        for (Node* sprite : spritesWithTag(tag)) parts.push_back(sprite);
-    const float ratio = pointsPerMeter();
-    const float half = windowHeight() / 2;
-    for (Node* sprite : parts) {
-        const Vec2 p = sprite->getPosition();
+    // The truck jumps as one piece: body, both wheels and the load on the bed move
+    // by the same step when ground lies ahead of the body, or none of them moves.
+    // A part moved on its own (a wheel over a gap left behind) would yank the joints.
+    if (truckBody_) {
+        const float ratio = pointsPerMeter();
+        const float half = windowHeight() / 2;
+        const Vec2 p = truckBody_->getPosition();
         const float x = p.x + state->nitrousStep;
         GroundRayCastCallback callback;
         world_->RayCast(&callback, b2Vec2(x / ratio, (p.y + half) / ratio), b2Vec2(x / ratio, (p.y - half) / ratio));
-        if (callback.fixture) setSpritePosition(sprite, Vec2(x, p.y + 1));
+        if (callback.fixture) {
+            std::vector<Node*> parts{truckBody_};
+            for (int tag : {kTagFrontWheel, kTagRearWheel, kTagCargo})
+                for (Node* sprite : spritesWithTag(tag)) parts.push_back(sprite);
+            for (Node* sprite : parts)
+                setSpritePosition(sprite, sprite->getPosition() + Vec2(state->nitrousStep, 1));
+        }
     }
     const double h = healthFactor(state->health);
     driveJoints(static_cast<float>(-state->motorSpeed * h), static_cast<float>(state->maxMotorTorque * h), true);

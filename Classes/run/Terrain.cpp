@@ -160,19 +160,19 @@ void Terrain::loadDocument(const std::string& file) {
     documentValid_ = false;
     auto data = engine::FileUtils::shared().getFileData(file);
     if (!data) {
-        engine::log("Terrain: cannot read terrain file \"%s\"", file.c_str());
+        engine::logWarning("Terrain: cannot read terrain file \"%s\"", file.c_str());
         useFlatGround("no terrain file");
         return;
     }
     document_.Parse(data->c_str(), data->size());
     if (document_.HasParseError()) {
-        engine::log("Terrain: terrain file \"%s\" is not valid JSON (at byte %zu)", file.c_str(),
+        engine::logWarning("Terrain: terrain file \"%s\" is not valid JSON (at byte %zu)", file.c_str(),
                     static_cast<std::size_t>(document_.GetErrorOffset()));
         useFlatGround("invalid terrain file");
         return;
     }
     if (!document_.IsObject() || !document_.HasMember("coords") || !document_["coords"].IsObject()) {
-        engine::log("Terrain: terrain file \"%s\" has no \"coords\" object", file.c_str());
+        engine::logWarning("Terrain: terrain file \"%s\" has no \"coords\" object", file.c_str());
         useFlatGround("invalid terrain file");
         return;
     }
@@ -486,21 +486,29 @@ void Terrain::rebuildBody() {
 
 void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& nodeToWorld) {
     if (nHillVertices_ < 4) return;
+    // The arrays reach half a screen behind the camera and one and a half ahead,
+    // for the ground body; only the quads that overlap the screen are drawn.
+    int first = 0, end = nHillVertices_;
+    if (nodeToWorld.b == 0 && nodeToWorld.c == 0 && nodeToWorld.a > 0) {
+        const float left = -nodeToWorld.tx / nodeToWorld.a;
+        const float right = (windowWidth() - nodeToWorld.tx) / nodeToWorld.a;
+        while (first + 4 < end && hillVertices_[first + 1].x < left) first += 4;
+        while (end - 4 > first && hillVertices_[end - 4].x > right) end -= 4;
+    }
     // Without its image a strip is drawn in a plain earth or grass colour.
     auto drawStrip = [&](engine::Texture2D* texture, engine::Color4B plain, const engine::Vec2* vertices,
                          const engine::Vec2* texCoords) {
         const engine::TextureId id = texture ? texture->getName(renderer.backend()) : 0;
         const engine::Color4B colour = id ? engine::Color4B{255, 255, 255, 255} : plain;
-        drawScratch_.clear();
-        for (int i = 0; i < nHillVertices_; ++i) {
-            engine::Vertex v;
-            engine::Vec2 p = nodeToWorld.apply(vertices[i]);
-            v.x = p.x;
-            v.y = p.y;
-            v.u = texCoords[i].x;
-            v.v = texCoords[i].y;
-            v.color = colour;
-            drawScratch_.push_back(v);
+        drawScratch_.resize(static_cast<std::size_t>(end - first));
+        engine::Vertex* out = drawScratch_.data();
+        for (int i = first; i < end; ++i, ++out) {
+            const engine::Vec2 p = nodeToWorld.apply(vertices[i]);
+            out->x = p.x;
+            out->y = p.y;
+            out->u = texCoords[i].x;
+            out->v = texCoords[i].y;
+            out->color = colour;
         }
         renderer.addStrip(id, texture ? texture->getBlendFunc() : engine::BlendFunc::alphaPremultiplied(),
                           drawScratch_);

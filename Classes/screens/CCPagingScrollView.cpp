@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "screens/CCPagingScrollViewListener.h"
 #include "engine/scene/Layer.h"
@@ -38,7 +39,35 @@ int CCPagingScrollView::pageFromPosition(const engine::Vec2& point) const {
 void CCPagingScrollView::gotoPage(int page) {
     currentPage = page;
     relocateToPoint(true, offsetForPage(page));
+    // A drag can end exactly on the page's resting place, where nothing moves;
+    // the arrows follow the page all the same.
+    updateNav();
     if (listener) listener->pageSelected(page);
+}
+
+void CCPagingScrollView::reveal(engine::Node* descendant) {
+    if (!descendant || !container_ || pageCount <= 0 || pageSize <= 0) return;
+    // Where the node's centre sits in the container, and the page that rests
+    // with it nearest the middle of the view.
+    const engine::Size& size = descendant->getContentSize();
+    const engine::Vec2 world = descendant->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    const float y = convertToNodeSpace(world).y - getContentOffset().y;
+    int best = currentPage;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int page = 0; page < pageCount; ++page) {
+        const float distance = std::abs(y + offsetForPage(page).y - viewHeight() / 2);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = page;
+        }
+    }
+    if (best != currentPage) gotoPage(best);
+}
+
+void CCPagingScrollView::showPage(int page) {
+    currentPage = page;
+    setContentOffset(offsetForPage(page));
+    updateNav();
 }
 
 void CCPagingScrollView::selectNext() { gotoPage(std::min(currentPage + 1, pageCount - 1)); }
@@ -69,12 +98,35 @@ void CCPagingScrollView::updateNav() {
 
 void CCPagingScrollView::onTouchEnded(engine::Touch* touch) {
     if (!isVisibleInTree()) return;
+    finishTouch(touch);
+}
+
+void CCPagingScrollView::onTouchCancelled(engine::Touch* touch) {
+    // The system took the finger away (the window lost the focus): a drag still
+    // has to come to rest on a page, not wherever it was left.
+    if (!isVisibleInTree()) {
+        engine::ScrollView::onTouchCancelled(touch);
+        return;
+    }
+    finishTouch(touch);
+}
+
+void CCPagingScrollView::finishTouch(engine::Touch* touch) {
     if (isTracking(touch)) {
-        // A drag settles on the nearest page; it never coasts.
+        engine::Vec2 at = getContainer()->getPosition();
+        int page = pageFromPosition(at);
         if (touches_.size() == 1 && touchMoved_) {
-            int page = pageFromPosition(getContainer()->getPosition());
+            // A drag settles on the nearest page; it never coasts.
             currentPage = page;
             gotoPage(page);
+        } else if (touches_.size() == 1) {
+            // A finger that only touched still stopped a settle where it was; the
+            // settle goes on (the nearest page is the one it was heading for).
+            engine::Vec2 rest = offsetForPage(page);
+            if (at.x != rest.x || at.y != rest.y) {
+                if (page != currentPage) gotoPage(page);
+                else relocateToPoint(true, rest);
+            }
         }
         untrackTouch(touch);
     }

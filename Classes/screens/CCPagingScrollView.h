@@ -15,6 +15,9 @@ public:
     // Selects `page` (not clamped: callers pass pages in range), moves there in
     // 0.15 s and tells the listener at once, not when the move ends.
     void gotoPage(int page);
+    // Puts `page` at rest at once and selects it, with its arrows, without
+    // telling the listener: for a host that shows a page it chose itself.
+    void showPage(int page);
     void selectNext();
     void selectPrev();
     // The page whose resting place is nearest the container position `point`.
@@ -29,6 +32,10 @@ public:
     void updateNav();
 
     void onTouchEnded(engine::Touch* touch) override;
+    // Turns to the page that shows `descendant` (the keyboard's focus came to it).
+    void reveal(engine::Node* descendant) override;
+    // Settles like a release.
+    void onTouchCancelled(engine::Touch* touch) override;
 
     // Set by the host screen once its file is read; none of them is owned.
     void setPageSlots(int slots) { pageSlots = slots; }
@@ -47,6 +54,8 @@ public:
 protected:
     CCPagingScrollView() = default;
     float viewHeight() const;
+    // A finger leaves: a drag settles on the nearest page.
+    void finishTouch(engine::Touch* touch);
 
     int pageSlots = 0;
     float pageSize = 0;

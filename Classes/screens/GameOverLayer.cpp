@@ -21,6 +21,7 @@
 #include "shell/Truck.h"
 #include "screens/UserInfoLayer.h"
 #include "shell/WallClock.h"
+#include "shell/MissionRows.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -33,14 +34,6 @@
 #include "engine/ui/SpriteFrame.h"
 #include "engine/ui/Texture2D.h"
 
-namespace {
-std::string missionsLine(int complete, int total) {
-    char text[50];  // the line is kept to 49 characters
-    std::snprintf(text, sizeof text, "%i of %i missions complete", complete, total);
-    return text;
-}
-} // namespace
-
 GameOverLayer* GameOverLayer::createLayer(engine::Ref* owner) {
     return createFromFile<GameOverLayer>(kFile, owner, {{"GameOverLayer", GameOverLayerLoader::loader()}});
 }
@@ -49,7 +42,7 @@ bool GameOverLayer::show(GameState* state, engine::Texture2D* snapshot, const en
     GameOverLayer* screen = createLayer(nullptr);
     if (!screen) {
         // The coins are already banked; the map keeps the player moving.
-        engine::log("GameOverLayer: the results screen could not be built; the run's session ends here");
+        engine::logWarning("GameOverLayer: the results screen could not be built; the run's session ends here");
         delete state;
         if (MapLayer* map = MapLayer::createLayer(nullptr)) ScreenHandOver::replaceScene(map);
         return false;
@@ -70,11 +63,7 @@ GameOverLayer::~GameOverLayer() {
     engine::setRetained(recordLabel, static_cast<engine::LabelBMFont*>(nullptr));
     engine::setRetained(screenshotSprite, static_cast<engine::Sprite*>(nullptr));
     engine::setRetained(locationSprite, static_cast<engine::Sprite*>(nullptr));
-    for (int i = 0; i < 3; ++i) {
-        engine::setRetained(star[i], static_cast<engine::Sprite*>(nullptr));
-        engine::setRetained(achLabel[i], static_cast<engine::LabelBMFont*>(nullptr));
-    }
-    engine::setRetained(numachLabel, static_cast<engine::LabelBMFont*>(nullptr));
+    MissionRows::releaseMembers(star, achLabel, numachLabel);
     engine::setRetained(earnedDollarsLabel, static_cast<engine::LabelBMFont*>(nullptr));
     engine::setRetained(xpLabel, static_cast<engine::LabelBMFont*>(nullptr));
     engine::setRetained(xpSprite, static_cast<engine::Sprite*>(nullptr));
@@ -114,13 +103,8 @@ bool GameOverLayer::bindMember(engine::Ref* target, const std::string& name, eng
     RIDGEHAUL_BIND_MEMBER("recordLabel", engine::LabelBMFont, recordLabel);
     RIDGEHAUL_BIND_MEMBER("screenshotSprite", engine::Sprite, screenshotSprite);
     RIDGEHAUL_BIND_MEMBER("locationSprite", engine::Sprite, locationSprite);
-    RIDGEHAUL_BIND_MEMBER("star1", engine::Sprite, star[0]);
-    RIDGEHAUL_BIND_MEMBER("star2", engine::Sprite, star[1]);
-    RIDGEHAUL_BIND_MEMBER("star3", engine::Sprite, star[2]);
-    RIDGEHAUL_BIND_MEMBER("ach1Label", engine::LabelBMFont, achLabel[0]);
-    RIDGEHAUL_BIND_MEMBER("ach2Label", engine::LabelBMFont, achLabel[1]);
-    RIDGEHAUL_BIND_MEMBER("ach3Label", engine::LabelBMFont, achLabel[2]);
-    RIDGEHAUL_BIND_MEMBER("numachLabel", engine::LabelBMFont, numachLabel);
+    if (target == static_cast<engine::Ref*>(this) && MissionRows::bindMember(name, node, star, achLabel, numachLabel))
+        return true;
     RIDGEHAUL_BIND_MEMBER("earnedDollarsLabel", engine::LabelBMFont, earnedDollarsLabel);
     RIDGEHAUL_BIND_MEMBER("xpLabel", engine::LabelBMFont, xpLabel);
     RIDGEHAUL_BIND_MEMBER("xpSprite", engine::Sprite, xpSprite);
@@ -198,11 +182,8 @@ void GameOverLayer::setGameState(GameState* state, engine::Texture2D* texture, c
     }
     delete record;
 
-    for (int i = 0; i < 3; ++i) {
-        if (star[i]) star[i]->setVisible(false);
-        if (achLabel[i]) achLabel[i]->setVisible(false);
-    }
-    if (numachLabel) numachLabel->setString(missionsLine(state->missionsComplete, state->missionsTotal));
+    MissionRows::hideAll(star, achLabel);
+    if (numachLabel) numachLabel->setString(MissionRows::countLine(state->missionsComplete, state->missionsTotal));
 
     const int missionBonus = settleMissions();
 
@@ -221,12 +202,11 @@ int GameOverLayer::settleMissions() {
     int missionBonus = 0;
     engine::Analytics::Params params;
     for (std::size_t i = 0; i < state->missions.size() && i < 3; ++i) {
-        Achievement* mission = state->missions[i];
+        Achievement* mission = state->missions[i].get();
         if (!mission) continue;
         const std::string key = mission->slug + "-" + std::to_string(mission->truck);
         params[key] = "false";
-        if (star[i]) star[i]->setVisible(true);
-        if (achLabel[i]) achLabel[i]->setVisible(true);
+        MissionRows::showRow(star, achLabel, static_cast<int>(i));
         if (mission->isComplete(state)) {
             ++completed;
             std::vector<Achievement*> added = db ? db->getNewAchievements(state->truckNumber) : std::vector<Achievement*>{};
@@ -244,7 +224,7 @@ int GameOverLayer::settleMissions() {
         if (earnedDollarsLabel) earnedDollarsLabel->setString(std::to_string(completed));
         store.setIntegerForKey(StoredSettings::kDollars, store.getIntegerForKey(StoredSettings::kDollars, 0) + completed);
         dollarsEarnedShown = true;
-        missionsCountText = missionsLine(state->missionsComplete + completed, state->missionsTotal);
+        missionsCountText = MissionRows::countLine(state->missionsComplete + completed, state->missionsTotal);
         missionsCountChanged = true;
     }
     engine::Analytics::shared().logEvent("Achivements", params);
@@ -409,7 +389,7 @@ void GameOverLayer::timelineCompleted(const std::string& name) {
     if (quitRequested || health <= 0) {
         MapLayer* map = MapLayer::createLayer(nullptr);
         if (!map) {
-            engine::log("GameOverLayer: the map could not be built; staying on the results");
+            engine::logWarning("GameOverLayer: the map could not be built; staying on the results");
             return;
         }
         delete gameState;
@@ -418,7 +398,7 @@ void GameOverLayer::timelineCompleted(const std::string& name) {
     } else if (playAgainRequested && gameState) {
         PrePlayLayer* prePlay = PrePlayLayer::createLayer(nullptr);
         if (!prePlay) {
-            engine::log("GameOverLayer: the pre-play screen could not be built; staying on the results");
+            engine::logWarning("GameOverLayer: the pre-play screen could not be built; staying on the results");
             return;
         }
         GameState* state = gameState;

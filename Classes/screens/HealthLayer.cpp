@@ -65,7 +65,9 @@ void HealthLayer::update(float) {
     if (damageTime < now) {
         unscheduleUpdate();
         counting = false;
+        // The repairs are done (the map writes full health this frame): nothing is left to buy.
         if (repairLayer) repairLayer->setVisible(false);
+        if (buyLayer) buyLayer->setVisible(false);
     } else if (timerLabel) {
         timerLabel->setString(MapLayer::formatCountdown(damageTime - now));
     }
@@ -76,12 +78,23 @@ void HealthLayer::runEnter() {
 }
 
 void HealthLayer::runExit() {
+    if (leaving) return;
+    leaving = true;
     if (animationManager) animationManager->run("Exit");
 }
 
+bool HealthLayer::repairNeeded() const {
+    float health = store().getFloatForKey(StoredSettings::kHealth, StoredSettings::kHealthFallback);
+    if (health >= 100.0f) return false;
+    // A wreck whose deadline has passed is repaired already, whether or not a frame has said so yet.
+    return !(health <= 0 && damageTime < WallClock::now());
+}
+
 void HealthLayer::clickedBuy(engine::Ref*) {
+    // A second press while the overlay closes would pay for the same repair again.
+    if (leaving) return;
     int dollars = store().getIntegerForKey(StoredSettings::kDollars, 0);
-    if (dollars >= kRepairPrice) {
+    if (dollars >= kRepairPrice && repairNeeded()) {
         int health = static_cast<int>(std::trunc(store().getFloatForKey(StoredSettings::kHealth, 0)));
         engine::Analytics::shared().logEvent("FixDamage", {{"health", std::to_string(health)}});
         store().setFloatForKey(StoredSettings::kHealth, 100.0f);

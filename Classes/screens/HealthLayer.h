@@ -12,6 +12,7 @@ class LabelBMFont;
 // and the instant repair for dollars.
 class HealthLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "HealthLayer.ccbi";
     static constexpr int kRepairPrice = 5;
 
@@ -38,8 +39,12 @@ public:
 protected:
     friend class ScreenLayerLoader<HealthLayer>;
     HealthLayer() = default;
+    // Health below full and, for a wreck, the deadline still ahead.
+    bool repairNeeded() const;
+
     std::int64_t damageTime = 0;
     bool counting = false;
+    bool leaving = false;  // "Exit" has started
     engine::LabelBMFont* timerLabel = nullptr;
     engine::Layer* repairLayer = nullptr;
     engine::Layer* buyLayer = nullptr;

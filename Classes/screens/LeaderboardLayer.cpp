@@ -4,6 +4,7 @@
 #include "screens/LeaderboardLayerLoader.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
+#include "shell/LabelFit.h"
 #include "shell/NumberFormat.h"
 #include "bridges/OpenudidX.h"
 #include "bridges/Scoreoid.h"
@@ -71,7 +72,7 @@ void LeaderboardLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) { Scoreo
 
 void LeaderboardLayer::onEnter() {
     std::string username = store().getStringForKey(StoredSettings::kScoreoidUsername, "");
-    if (animationManager) animationManager->run(username.empty() ? "Login" : "Scores");
+    showPanel(username.empty() ? "Login" : "Scores");
     ScreenLayer::onEnter();
 }
 
@@ -97,7 +98,7 @@ void LeaderboardLayer::clickedLogin(engine::Ref*) {
 void LeaderboardLayer::userInfoLoaded() {
     FacebookX* facebook = FacebookX::sharedInstance();
     engine::log("uid = %s, username = %s", facebook->getUid().c_str(), facebook->getUsername().c_str());
-    if (!usernameNode) return;
+    if (!usernameNode || leaving) return;
 
     // A second answer (login pressed twice) replaces the box rather than stacking another.
     if (nameBox) {
@@ -119,7 +120,7 @@ void LeaderboardLayer::userInfoLoaded() {
     box->setText(facebook->getUsername());
     engine::setRetained(nameBox, box);
     usernameNode->addChild(box);
-    if (animationManager) animationManager->run("Username");
+    showPanel("Username");
 }
 
 void LeaderboardLayer::clickedUsername(engine::Ref*) {
@@ -136,7 +137,7 @@ void LeaderboardLayer::userCreateSuccess(const std::string&, const std::string& 
     store().setStringForKey(StoredSettings::kScoreoidUsername, username);
     store().setIntegerForKey(StoredSettings::kScoreoidScore, score);
     store().flush();
-    if (animationManager) animationManager->run("Scores");
+    showPanel("Scores");
 }
 
 void LeaderboardLayer::userCreateError(const std::string& message) {
@@ -156,7 +157,7 @@ void LeaderboardLayer::userDeleteSuccess() {
     store().setStringForKey(StoredSettings::kScoreoidUsername, "");
     store().setIntegerForKey(StoredSettings::kScoreoidScore, 0);
     store().flush();
-    if (animationManager) animationManager->run("Login");
+    showPanel("Login");
 }
 
 void LeaderboardLayer::userDeleteError(const std::string&) { engine::log("error deleting user"); }
@@ -183,13 +184,29 @@ void LeaderboardLayer::leaderboardLoaded(const LeaderboardRows& rows) {
         Place place = placeOfRow(i);
         engine::Layer* table = place.table == 1 ? scores1 : scores2;
         if (!table) continue;
-        setCellText(table->getChildByTag(place.nameTag), row.username);
+        engine::Node* name = table->getChildByTag(place.nameTag);
+        setCellText(name, row.username);
+        if (name) {
+            // Wide letters fill the place before the name's length limit does.
+            float& designed = nameScale[static_cast<std::size_t>(i)];
+            if (designed < 0) designed = name->getScaleX();
+            LabelFit::fitWidth(name, designed, kNameRoom);
+        }
         setCellText(table->getChildByTag(place.scoreTag), numberWithCommas(row.score));
     }
 }
 
 void LeaderboardLayer::clickedClose(engine::Ref*) {
+    if (leaving) return;
+    leaving = true;
     if (animationManager) animationManager->run("Exit");
+}
+
+void LeaderboardLayer::showPanel(const std::string& timeline) {
+    // Running another timeline would stop "Exit": a host answer that comes
+    // while the page leaves keeps what it says but must not hold the page here.
+    if (leaving) return;
+    if (animationManager) animationManager->run(timeline);
 }
 
 void LeaderboardLayer::timelineCompleted(const std::string& name) {

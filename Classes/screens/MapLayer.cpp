@@ -207,6 +207,10 @@ void MapLayer::onClickedLocation(engine::Ref* sender) {
 }
 
 void MapLayer::clickedHealth(engine::Ref*) {
+    // The health button works while the map is still coming in, and a wreck's
+    // overlay opens by itself once it is in: one overlay serves both.
+    for (engine::Node* child : getChildren())
+        if (dynamic_cast<HealthLayer*>(child)) return;
     if (HealthLayer* overlay = HealthLayer::createLayer(nullptr)) addChild(overlay, 100);
 }
 

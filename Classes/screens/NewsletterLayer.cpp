@@ -107,7 +107,7 @@ void NewsletterLayer::timelineCompleted(const std::string& name) {
         PrePlayLayer* prePlay = PrePlayLayer::createLayer(nullptr);
         if (!prePlay) {
             // The subscription is kept; the map opens the location from now on.
-            engine::log("NewsletterLayer: the pre-play screen could not be built");
+            engine::logWarning("NewsletterLayer: the pre-play screen could not be built");
             return;
         }
         auto* state = new GameState();
@@ -119,7 +119,7 @@ void NewsletterLayer::timelineCompleted(const std::string& name) {
                                   ? static_cast<engine::Layer*>(MapLayer::createLayer(nullptr))
                                   : static_cast<engine::Layer*>(MainLayer::createLayer(nullptr));
         if (next) ScreenHandOver::replaceScene(next);
-        else engine::log("NewsletterLayer: the screen to go back to could not be built");
+        else engine::logWarning("NewsletterLayer: the screen to go back to could not be built");
         // Kept alive to the end of the frame: the timeline that called us belongs to this page.
         retain();
         removeFromParent();

@@ -12,6 +12,7 @@
 #include "app/ScreenHandOver.h"
 #include "shell/StoredSettings.h"
 #include "shell/Truck.h"
+#include "shell/MissionRows.h"
 #include "screens/TruckUpgradeLayer.h"
 #include "screens/TruckUpgradeLayerLoader.h"
 #include "screens/UserInfoLayer.h"
@@ -56,17 +57,17 @@ PrePlayLayer::~PrePlayLayer() {
     engine::setRetained(userInfoLayer, static_cast<UserInfoLayer*>(nullptr));
     engine::setRetained(truckUpgradeLayer, static_cast<TruckUpgradeLayer*>(nullptr));
     engine::setRetained(achievementsLayer, static_cast<engine::Layer*>(nullptr));
-    for (int i = 0; i < 3; ++i) {
-        engine::setRetained(star[i], static_cast<engine::Sprite*>(nullptr));
-        engine::setRetained(achLabel[i], static_cast<engine::LabelBMFont*>(nullptr));
-    }
-    engine::setRetained(numachLabel, static_cast<engine::LabelBMFont*>(nullptr));
+    MissionRows::releaseMembers(star, achLabel, numachLabel);
     engine::setRetained(playBtn, static_cast<engine::MenuItemImage*>(nullptr));
     engine::setRetained(truckNode, static_cast<engine::Node*>(nullptr));
     engine::setRetained(truckBack, static_cast<engine::Node*>(nullptr));
     engine::setRetained(numbersLayer, static_cast<engine::Sprite*>(nullptr));
     engine::setRetained(bestLabel, static_cast<engine::LabelBMFont*>(nullptr));
     engine::setRetained(truckUpgradeHolder, static_cast<engine::Layer*>(nullptr));
+}
+
+std::string PrePlayLayer::firstFocus() const {
+    return playBtn && playBtn->isVisible() ? "clickedPlay" : "clickedNextTruck";
 }
 
 engine::MenuHandler PrePlayLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
@@ -87,13 +88,8 @@ bool PrePlayLayer::bindMember(engine::Ref* target, const std::string& name, engi
     RIDGEHAUL_BIND_MEMBER("userInfoLayer", UserInfoLayer, userInfoLayer);
     RIDGEHAUL_BIND_MEMBER("truckUpgradeLayer", TruckUpgradeLayer, truckUpgradeLayer);
     RIDGEHAUL_BIND_MEMBER("achievementsLayer", engine::Layer, achievementsLayer);
-    RIDGEHAUL_BIND_MEMBER("star1", engine::Sprite, star[0]);
-    RIDGEHAUL_BIND_MEMBER("star2", engine::Sprite, star[1]);
-    RIDGEHAUL_BIND_MEMBER("star3", engine::Sprite, star[2]);
-    RIDGEHAUL_BIND_MEMBER("ach1Label", engine::LabelBMFont, achLabel[0]);
-    RIDGEHAUL_BIND_MEMBER("ach2Label", engine::LabelBMFont, achLabel[1]);
-    RIDGEHAUL_BIND_MEMBER("ach3Label", engine::LabelBMFont, achLabel[2]);
-    RIDGEHAUL_BIND_MEMBER("numachLabel", engine::LabelBMFont, numachLabel);
+    if (target == static_cast<engine::Ref*>(this) && MissionRows::bindMember(name, node, star, achLabel, numachLabel))
+        return true;
     RIDGEHAUL_BIND_MEMBER("playBtn", engine::MenuItemImage, playBtn);
     RIDGEHAUL_BIND_MEMBER("truckNode", engine::Node, truckNode);
     RIDGEHAUL_BIND_MEMBER("truckBack", engine::Node, truckBack);
@@ -125,6 +121,9 @@ void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void PrePlayLayer::onEnter() {
     ScreenLayer::onEnter();
     updateMoneyLabels();
+    // Play Again hands over the session of the run just driven: its truck is
+    // shown and stays chosen. A fresh session holds truck 1, on the first page.
+    int page = pageOfTruck(gameState ? gameState->truckNumber : 1);
     if (truckScroll) {
         truckScroll->setNextButton(nextTruck);
         truckScroll->setPrevButton(prevTruck);
@@ -134,10 +133,17 @@ void PrePlayLayer::onEnter() {
         float height = truckScroll->getContainer() ? truckScroll->getContainer()->getContentSize().height : 0;
         truckScroll->setContentOffset(engine::Vec2(0, -height));
         truckScroll->scrollToTop();
+        if (page != 0) truckScroll->showPage(page);
         truckScroll->updateNav();
     }
-    selectTruck(1);
+    selectTruck(kTruckPageOrder[static_cast<std::size_t>(page)]);
     entered = true;
+}
+
+int PrePlayLayer::pageOfTruck(int truck) {
+    for (int page = 0; page < kPageCount; ++page)
+        if (kTruckPageOrder[static_cast<std::size_t>(page)] == truck) return page;
+    return 0;
 }
 
 void PrePlayLayer::setGameState(GameState* state) {
@@ -173,7 +179,7 @@ void PrePlayLayer::loadAchievements(int truck) {
     int total = db ? db->getNumTotalAchievements(truck) : 0;
     int complete = db ? db->getNumCompleteAchievements(truck) : 0;
     if (numachLabel)
-        numachLabel->setString(std::to_string(complete) + " of " + std::to_string(total) + " missions complete");
+        numachLabel->setString(MissionRows::countLine(complete, total));
 
     std::vector<Achievement*> missions;
     if (db) {
@@ -183,19 +189,15 @@ void PrePlayLayer::loadAchievements(int truck) {
     }
     if (gameState) {
         gameState->clearMissions();
-        gameState->missions = missions;
+        for (Achievement* mission : missions) gameState->missions.emplace_back(mission);
         gameState->missionsComplete = complete;
         gameState->missionsTotal = total;
     }
-    for (int i = 0; i < 3; ++i) {
-        if (star[i]) star[i]->setVisible(false);
-        if (achLabel[i]) achLabel[i]->setVisible(false);
-    }
+    MissionRows::hideAll(star, achLabel);
     for (std::size_t i = 0; i < missions.size() && i < 3; ++i) {
-        if (star[i]) star[i]->setVisible(true);
+        const std::string name = missions[i]->getFormattedName();
+        MissionRows::showRow(star, achLabel, static_cast<int>(i), &name);
         if (achLabel[i]) {
-            achLabel[i]->setVisible(true);
-            achLabel[i]->setString(missions[i]->getFormattedName());
             // The longest names would run off the missions panel at the file's size.
             engine::Node* panel = achLabel[i]->getParent();
             float room = panel ? panel->getContentSize().width - achLabel[i]->getPositionX() - 6 : 0;

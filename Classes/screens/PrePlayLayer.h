@@ -20,6 +20,8 @@ class Sprite;
 // the upgrade panel for the truck on the page, its missions and Play.
 class PrePlayLayer : public ScreenLayer, public CCPagingScrollViewListener {
 public:
+    // Play, or while the shown truck cannot be driven the way on to the next one.
+    std::string firstFocus() const override;
     static constexpr const char* kFile = "PrePlay.ccbi";
     static constexpr const char* kLoadingFile = "Loading.ccbi";
     static constexpr int kPageSlots = 12;
@@ -27,6 +29,9 @@ public:
     static constexpr float kPageSize = 60.0f;
     // Truck number shown on page 0 ... 9.
     static constexpr std::array<int, kPageCount> kTruckPageOrder = {1, 7, 8, 2, 3, 4, 5, 6, 9, 10};
+
+    // The page that shows `truck`; the first page for a number not in the order.
+    static int pageOfTruck(int truck);
 
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
     ~PrePlayLayer() override;

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include "progress/Achievement.h"
 #include "shell/StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 
@@ -44,7 +43,6 @@ GameState::GameState() {
 GameState::~GameState() { clearMissions(); }
 
 void GameState::clearMissions() {
-    for (Achievement* mission : missions) delete mission;
     missions.clear();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ public:
     static TruckTable truck9();
     static TruckTable truck10();
 
-    // Deletes the missions held (the state owns them).
+    // Drops the missions held.
     void clearMissions();
 
     // Truck table (written by setTruck).
@@ -95,8 +96,9 @@ public:
     int cargoDelivered = 0;
     bool caughtByCop = false;
 
-    // Missions of the chosen truck.
-    std::vector<Achievement*> missions;
+    // Missions of the chosen truck. Shared pointers, so the session can own
+    // them without knowing the progress store's mission class.
+    std::vector<std::shared_ptr<Achievement>> missions;
     int missionsComplete = 0;
     int missionsTotal = 0;
 

@@ -1,28 +1,42 @@
 #include "DesktopHost.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
+#include "AssetLocator.h"
 #include "DesktopWindow.h"
 #include "PngFile.h"
 #include "RunStart.h"
+#include "WindowState.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/GLRenderBackend.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-
-#ifndef RIDGEHAUL_ASSET_DIR
-#define RIDGEHAUL_ASSET_DIR "assets"
-#endif
+#include "run/PlayLayer.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// A frame of driving as the player feels it: the driving screen running its
+// per-frame step with no shop, pause or results in front of it.
+bool isDrivingFrame() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return false;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* play = dynamic_cast<PlayLayer*>(child);
+        if (play) return play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
+    }
+    return false;
 }
+} // namespace
 
 DesktopHost::DesktopHost(HostOptions options)
     : options_(std::move(options)),
@@ -50,19 +64,71 @@ int DesktopHost::run() {
 
 bool DesktopHost::openWindow() {
     std::string error;
-    window_ = DesktopWindow::open("Ridgehaul", options_.width, options_.height, error);
+    WindowState wanted;
+    wanted.width = options_.width;
+    wanted.height = options_.height;
+    // The last window's size and state, unless the command line says otherwise.
+    if (!options_.sizeGiven) wanted = WindowState::load(options_.dataDir, wanted);
+    if (options_.fullscreen) wanted.fullscreen = true;
+    window_ = DesktopWindow::open("Ridgehaul", wanted.width, wanted.height, error);
     if (!window_) {
-        std::fprintf(stderr, "ridgehaul: no display for a window (%s); running headless\n", error.c_str());
+        engine::logWarning("no display for a window (%s); running headless", error.c_str());
         return false;
     }
     glBackend_ = std::make_unique<engine::GLRenderBackend>();
     if (!glBackend_->init()) {
-        std::fprintf(stderr, "ridgehaul: the OpenGL driver cannot draw the game; running headless\n");
+        engine::logWarning("the OpenGL driver cannot draw the game; running headless");
         glBackend_.reset();
         window_.reset();
         return false;
     }
+    windowedWidth_ = wanted.width;
+    windowedHeight_ = wanted.height;
+    // The game's search paths come with its start-up, later; the icon is found by its place.
+    const std::string icon = engine::FileUtils::shared().getAssetRoot() + "/" + kWindowIcon;
+    int iconWidth = 0, iconHeight = 0;
+    std::vector<std::uint8_t> pixels;
+    if (!PngFile::read(icon, iconWidth, iconHeight, pixels, error))
+        engine::log("the window goes without its icon (%s)", error.c_str());
+    else
+        window_->setIcon(iconWidth, iconHeight, pixels);
+    if (wanted.fullscreen) window_->setFullscreen(true);
     return true;
+}
+
+bool DesktopHost::handleFullscreenKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key != SDLK_F11 && !(alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return false;
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) toggleFullscreen();
+    return true;
+}
+
+void DesktopHost::toggleFullscreen() {
+    if (!window_) return;
+    if (!window_->isFullscreen()) {
+        window_->windowSize(windowedWidth_, windowedHeight_);
+        window_->setFullscreen(true);
+    } else {
+        window_->setFullscreen(false);
+        // Not every window manager (or none at all) gives the old size back by itself.
+        window_->setWindowSize(windowedWidth_, windowedHeight_);
+    }
+    resizeToDrawable();
+}
+
+void DesktopHost::rememberWindow() {
+    if (!window_) return;
+    WindowState state;
+    state.fullscreen = window_->isFullscreen();
+    if (state.fullscreen) {
+        state.width = windowedWidth_;
+        state.height = windowedHeight_;
+    } else {
+        window_->windowSize(state.width, state.height);
+    }
+    state.save(options_.dataDir);
 }
 
 void DesktopHost::resizeToDrawable() {
@@ -78,25 +144,39 @@ void DesktopHost::resizeToDrawable() {
 
 bool DesktopHost::start() {
     started_ = true;
-    auto& files = engine::FileUtils::shared();
-    files.setAssetRoot(options_.assetsDir.empty() ? RIDGEHAUL_ASSET_DIR : options_.assetsDir);
-    files.setWritablePath(options_.dataDir);
-    engine::Analytics::shared().setOutputFile(files.getWritablePath() + "analytics.jsonl");
-    engine::Random::shared().setSeed(options_.seed);
-    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
-    channel_ = std::make_unique<DesktopChannel>(*services_);
-    HostChannel::install(channel_.get());
-
+    // A script that cannot be read stops the run before anything is written.
     if (!options_.script.empty()) {
         std::string error;
         auto script = Script::load(options_.script, error);
         if (!script) {
-            std::fprintf(stderr, "ridgehaul: %s\n", error.c_str());
+            engine::logError("%s", error.c_str());
             exitCode_ = kBadScript;
             return false;
         }
         script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
     }
+    const std::string assets = options_.assetsDir.empty() ? AssetLocator::find() : options_.assetsDir;
+    if (assets.empty()) {
+        engine::logError("no asset tree beside the program (%s); give one with --assets DIR",
+                         AssetLocator::programDir().c_str());
+        exitCode_ = kStartFailed;
+        return false;
+    }
+    engine::log("assets from %s, data in %s", assets.c_str(), options_.dataDir.c_str());
+
+    auto& files = engine::FileUtils::shared();
+    files.setAssetRoot(assets);
+    files.setWritablePath(options_.dataDir);
+    // The event log lives with the program's state, apart from the saves.
+    const std::string stateDir = options_.stateDir.empty() ? options_.dataDir : options_.stateDir;
+    std::error_code ec;
+    std::filesystem::create_directories(stateDir, ec);
+    if (ec) engine::logWarning("cannot create %s (%s); no analytics events are kept", stateDir.c_str(), ec.message().c_str());
+    engine::Analytics::shared().setOutputFile(ec ? std::string() : stateDir + "/analytics.jsonl", kAnalyticsBytes);
+    engine::Random::shared().setSeed(options_.seed);
+    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
+    channel_ = std::make_unique<DesktopChannel>(*services_);
+    HostChannel::install(channel_.get());
 
     auto& director = engine::Director::shared();
     if (!headless_ && !openWindow()) headless_ = true;
@@ -112,15 +192,16 @@ bool DesktopHost::start() {
     }
 
     if (!app_.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "ridgehaul: start-up failed\n");
+        engine::logError("start-up failed");
         exitCode_ = kStartFailed;
         return false;
     }
     if (!options_.run.empty()) {
-        int location = 0, truck = 0;
+        // Options from parse() are checked already; ones built by hand are checked here.
+        int location = options_.runLocation, truck = options_.runTruck;
         std::string error;
-        if (!RunStart::parse(options_.run, location, truck, error)) {
-            std::fprintf(stderr, "ridgehaul: %s\n", error.c_str());
+        if ((location == 0 || truck == 0) && !RunStart::parse(options_.run, location, truck, error)) {
+            engine::logError("%s", error.c_str());
             exitCode_ = kBadScript;
             return false;
         }
@@ -138,9 +219,11 @@ bool DesktopHost::start() {
 bool DesktopHost::runFrame() {
     auto& director = engine::Director::shared();
     Clock::time_point frameStart = Clock::now();
-    if (window_) {
+    if (window_ || input_.gamepads().isAvailable()) {
+        // Headless runs have no window events, but controllers (the script's too) still report.
         SDL_Event event;
-        while (SDL_PollEvent(&event)) input_.handle(event);
+        while (SDL_PollEvent(&event))
+            if (!handleFullscreenKey(event)) input_.handle(event);
     }
     if (input_.quitRequested()) return false;
     if (!director.isAnimating()) {
@@ -150,7 +233,7 @@ bool DesktopHost::runFrame() {
     }
 
     if (script_ && script_->step() == ScriptRunner::State::Failed) {
-        std::fprintf(stderr, "ridgehaul: %s\n", script_->failure().c_str());
+        engine::logError("%s", script_->failure().c_str());
         exitCode_ = kScriptFailed;
         return false;
     }
@@ -159,7 +242,7 @@ bool DesktopHost::runFrame() {
     director.mainLoop(kFrameDt);
     ++framesDrawn_;
     double workMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-    stats_.record(workMs, director.getRenderer().drawCallsLastFrame());
+    stats_.record(workMs, director.getRenderer().drawCallsLastFrame(), isDrivingFrame());
 
     if (!pendingScreenshots_.empty()) {
         std::vector<std::uint8_t> rgba;
@@ -167,8 +250,7 @@ bool DesktopHost::runFrame() {
         bool captured = captureFrame(rgba, w, h);
         for (const std::string& file : pendingScreenshots_) {
             if (captured) writeScreenshot(file, rgba, w, h);
-            else std::fprintf(stderr, "ridgehaul: screenshot %s skipped: a headless run has no frame buffer\n",
-                              file.c_str());
+            else engine::logWarning("screenshot %s skipped: a headless run has no frame buffer", file.c_str());
         }
         pendingScreenshots_.clear();
     }
@@ -203,7 +285,7 @@ bool DesktopHost::writeScreenshot(const std::string& file, const std::vector<std
                                   int height) {
     std::string error;
     if (!PngFile::write(file, width, height, rgba, error)) {
-        std::fprintf(stderr, "ridgehaul: screenshot %s not written: %s\n", file.c_str(), error.c_str());
+        engine::logError("screenshot %s not written: %s", file.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -215,23 +297,27 @@ int DesktopHost::finish() {
     auto& director = engine::Director::shared();
     if (!options_.screenshot.empty()) {
         if (lastFrame_.empty()) {
-            std::fprintf(stderr, "ridgehaul: no screenshot written to %s: %s\n", options_.screenshot.c_str(),
-                         window_ ? "no frame was drawn" : "a headless run has no frame buffer");
+            engine::logError("no screenshot written to %s: %s", options_.screenshot.c_str(),
+                             window_ ? "no frame was drawn" : "a headless run has no frame buffer");
             if (exitCode_ == 0) exitCode_ = kStartFailed;
         } else if (!writeScreenshot(options_.screenshot, lastFrame_, lastFrameWidth_, lastFrameHeight_)) {
             if (exitCode_ == 0) exitCode_ = kStartFailed;
         }
     }
     if (script_ && script_->state() == ScriptRunner::State::Running && exitCode_ == 0)
-        std::fprintf(stderr, "ridgehaul: the run ended before the script did (at line %d)\n", script_->currentLine());
+        engine::logWarning("the run ended before the script did (at line %d)", script_->currentLine());
     if (headless_)
-        std::fprintf(stderr, "ridgehaul: %ld headless frames, data in %s\n", framesDrawn_,
-                     engine::FileUtils::shared().getWritablePath().c_str());
+        engine::logInfo("%ld headless frames, data in %s", framesDrawn_,
+                        engine::FileUtils::shared().getWritablePath().c_str());
+    rememberWindow();
     if (!options_.run.empty() && exitCode_ == 0) std::printf("ridgehaul: %s\n", RunStart::report().c_str());
     if (options_.stats) {
         std::printf("%s\n", stats_.toJson(FrameStats::peakResidentKilobytes()).c_str());
         std::fflush(stdout);
     }
+    // The focus holds a button of the scene; let it go before the scene goes.
+    input_.bindings().focus().clear();
+    pad_.unplug();
     // Scene and textures go while the GL context still exists, then sound and window.
     director.reset();
     engine::AudioEngine::shared().setBackend(nullptr);

@@ -1,5 +1,8 @@
 #pragma once
+#include <SDL.h>
+
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "HostInput.h"
 #include "HostOptions.h"
 #include "ScriptRunner.h"
+#include "VirtualPad.h"
 
 class DesktopWindow;
 namespace engine {
@@ -26,11 +30,14 @@ class NullRenderBackend;
 class DesktopHost : private ScriptRunner::Target {
 public:
     // Exit statuses besides 0.
-    static constexpr int kStartFailed = 1;
-    static constexpr int kBadScript = 2;
-    static constexpr int kScriptFailed = 3;
+    static constexpr int kStartFailed = HostOptions::kExitStartFailed;
+    static constexpr int kBadScript = HostOptions::kExitBadUsage;
+    static constexpr int kScriptFailed = HostOptions::kExitScriptFailed;
+    // The newest analytics events kept on disk.
+    static constexpr std::size_t kAnalyticsBytes = 1024 * 1024;
     static constexpr int kHeadlessFrames = 600;  // a headless run without --frames or a script
     static constexpr float kFrameDt = 1.0f / 60.0f;
+    static constexpr const char* kWindowIcon = "published/icons/ridgehaul.png";
 
     explicit DesktopHost(HostOptions options);
     ~DesktopHost() override;
@@ -49,6 +56,7 @@ public:
     long framesDrawn() const { return framesDrawn_; }
     int exitCode() const { return exitCode_; }
     ScriptRunner* scriptRunner() { return script_.get(); }
+    DesktopWindow* window() { return window_.get(); }
 
 private:
     // What the script does, through the same paths as the mouse and keyboard.
@@ -58,8 +66,20 @@ private:
     void releaseKey(const std::string& name) override { input_.releaseKey(name); }
     void tilt(double x) override { input_.tilt(x); }
     void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
+    bool padButton(const std::string& button, bool down, std::string& error) override {
+        return pad_.setButton(button, down, error);
+    }
+    bool padAxis(const std::string& axis, double value, std::string& error) override {
+        return pad_.setAxis(axis, value, error);
+    }
+    void unplugPad() override { pad_.unplug(); }
+    const engine::MenuItem* focusedItem() const override { return input_.bindings().focus().focused(); }
 
     bool openWindow();
+    // F11 or Alt+Enter; true when the event was that key.
+    bool handleFullscreenKey(const SDL_Event& event);
+    void toggleFullscreen();
+    void rememberWindow();
     void resizeToDrawable();
     bool captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
     bool writeScreenshot(const std::string& file, const std::vector<std::uint8_t>& rgba, int width, int height);
@@ -70,10 +90,13 @@ private:
     std::unique_ptr<DesktopChannel> channel_;
     AppDelegate app_;
     HostInput input_;
+    // The script's controller; pulled out before the input's controllers close.
+    VirtualPad pad_;
     bool headless_;
     bool started_ = false;
     bool demo_ = false;  // a headless --run without a script plays itself
     std::unique_ptr<DesktopWindow> window_;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to come back to from fullscreen
     std::unique_ptr<engine::GLRenderBackend> glBackend_;
     std::unique_ptr<engine::NullRenderBackend> nullBackend_;
     std::unique_ptr<ScriptRunner> script_;

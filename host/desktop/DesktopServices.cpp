@@ -149,7 +149,7 @@ std::optional<std::string> DesktopServices::deviceId() {
         std::string id = *stored;
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
         if (id.size() == 40 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
-        engine::log("desktop: %s is damaged; making a new device id", path.c_str());
+        engine::logWarning("desktop: %s is damaged; making a new device id", path.c_str());
     }
     std::random_device device;
     static const char digits[] = "0123456789abcdef";
@@ -159,7 +159,7 @@ std::optional<std::string> DesktopServices::deviceId() {
     bool ok = file && std::fputs(id.c_str(), file) >= 0;
     if (file) ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        engine::log("desktop: cannot keep a device id in %s", path.c_str());
+        engine::logWarning("desktop: cannot keep a device id in %s", path.c_str());
         return std::nullopt;
     }
     return id;

@@ -1,7 +1,10 @@
 #include "DesktopWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/core/Log.h"
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, int width, int height,
                                                    std::string& error) {
@@ -75,4 +78,32 @@ void DesktopWindow::pixelScale(float& x, float& y) const {
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     x = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1;
     y = h > 0 ? static_cast<float>(dh) / static_cast<float>(h) : 1;
+}
+
+void DesktopWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        engine::logWarning("fullscreen cannot be %s: %s", on ? "entered" : "left", SDL_GetError());
+}
+
+bool DesktopWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void DesktopWindow::windowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void DesktopWindow::setWindowSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+void DesktopWindow::setIcon(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return;
+    // SDL wants the top row first.
+    std::vector<std::uint8_t> topDown(rgba.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(row * (height - 1 - y)), row,
+                    topDown.begin() + static_cast<std::ptrdiff_t>(row * y));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(topDown.data(), width, height, 32,
+                                                              static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A resizable SDL window with an OpenGL context current on this thread: OpenGL 2.1
 // where the driver offers it, OpenGL ES 2.0 otherwise, with vsync when the
@@ -20,6 +22,14 @@ public:
     void drawableSize(int& width, int& height) const;
     // Drawable pixels per window unit.
     void pixelScale(float& x, float& y) const;
+    // Fullscreen at the desktop's resolution, or back to the window.
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
+    // The window's size in window units (what SDL_CreateWindow takes).
+    void windowSize(int& width, int& height) const;
+    void setWindowSize(int width, int height);
+    // RGBA8 pixels, rows bottom to top (as PngFile gives them).
+    void setIcon(int width, int height, const std::vector<std::uint8_t>& rgba);
     bool hasVsync() const { return vsync_; }
     bool isGLES() const { return gles_; }
     SDL_Window* sdlWindow() const { return window_; }

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-void FrameStats::record(double frameMilliseconds, int drawCalls) {
+void FrameStats::record(double frameMilliseconds, int drawCalls, bool drivingFrame) {
+    if (drivingFrame) runFrameMaxMs_ = std::max(runFrameMaxMs_, frameMilliseconds);
     times_.push_back(frameMilliseconds);
     drawCallTotal_ += drawCalls;
     maxDrawCalls_ = std::max(maxDrawCalls_, drawCalls);
@@ -29,8 +30,9 @@ std::string FrameStats::toJson(long peakResidentKilobytes) const {
     char line[256];
     std::snprintf(line, sizeof line,
                   "{\"frames\":%ld,\"frameTimeMedianMs\":%.3f,\"frameTimeP99Ms\":%.3f,"
-                  "\"drawCallsPerFrame\":%.2f,\"drawCallsMax\":%d,\"peakResidentKB\":%ld}",
-                  frames(), percentile(50), percentile(99), meanDrawCalls(), maxDrawCalls_, peakResidentKilobytes);
+                  "\"drawCallsPerFrame\":%.2f,\"drawCallsMax\":%d,\"peakResidentKB\":%ld,\"runFrameMaxMs\":%.3f}",
+                  frames(), percentile(50), percentile(99), meanDrawCalls(), maxDrawCalls_, peakResidentKilobytes,
+                  runFrameMaxMs_);
     return line;
 }
 

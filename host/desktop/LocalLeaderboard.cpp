@@ -51,7 +51,7 @@ void LocalLeaderboard::load() {
         // Keep the damaged file for inspection rather than writing over it.
         std::string aside = path_ + ".corrupt";
         std::rename(path_.c_str(), aside.c_str());
-        engine::log("desktop leaderboard: %s is damaged; moved to %s and starting empty", path_.c_str(), aside.c_str());
+        engine::logWarning("desktop leaderboard: %s is damaged; moved to %s and starting empty", path_.c_str(), aside.c_str());
         users_.clear();
     }
 }
@@ -80,7 +80,7 @@ bool LocalLeaderboard::save() const {
     bool ok = file && std::fwrite(buffer.GetString(), 1, buffer.GetSize(), file) == buffer.GetSize();
     if (file) ok = (std::fclose(file) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), path_.c_str()) == 0;
-    if (!ok) engine::log("desktop leaderboard: cannot write %s", path_.c_str());
+    if (!ok) engine::logWarning("desktop leaderboard: cannot write %s", path_.c_str());
     return ok;
 }
 

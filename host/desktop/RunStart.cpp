@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "run/PlayLayer.h"
 #include "run/RunScreens.h"
 #include "app/ScreenHandOver.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -73,8 +75,16 @@ void handOver(GameState* state, const std::string& end) {
 } // namespace
 
 bool RunStart::parse(const std::string& spec, int& location, int& truck, std::string& error) {
-    if (std::sscanf(spec.c_str(), "%d:%d", &location, &truck) != 2 || location < 1 || location > 5 || truck < 1 ||
-        truck > 10) {
+    // Both numbers whole and nothing after them: "1:1junk" is refused, not read as 1:1.
+    const auto colon = spec.find(':');
+    auto whole = [](const char* first, const char* last, int& out) {
+        auto [p, ec] = std::from_chars(first, last, out);
+        return first != last && ec == std::errc() && p == last;
+    };
+    const char* begin = spec.data();
+    const char* end = spec.data() + spec.size();
+    if (colon == std::string::npos || !whole(begin, begin + colon, location) || !whole(begin + colon + 1, end, truck) ||
+        location < 1 || location > 5 || truck < 1 || truck > 10) {
         error = "--run wants LOCATION:TRUCK with a location 1-5 and a truck 1-10, not \"" + spec + "\"";
         return false;
     }
@@ -87,8 +97,8 @@ bool RunStart::begin(int location, int truck) {
     state->setTruck("truck" + std::to_string(truck));
     // The truck's missions, as the pre-play screen would have filled them.
     if (DBUtil* db = DBUtil::sharedInstance()) {
-        state->missions = db->getActiveAchievements(truck);
-        for (Achievement* fresh : db->getNewAchievements(truck)) state->missions.push_back(fresh);
+        for (Achievement* active : db->getActiveAchievements(truck)) state->missions.emplace_back(active);
+        for (Achievement* fresh : db->getNewAchievements(truck)) state->missions.emplace_back(fresh);
         state->missionsComplete = db->getNumCompleteAchievements(truck);
         state->missionsTotal = db->getNumTotalAchievements(truck);
     }
@@ -104,7 +114,7 @@ bool RunStart::begin(int location, int truck) {
     });
     PlayLayer* layer = PlayLayer::createLayer();
     if (!layer || !layer->loadLevel(state)) {
-        std::fprintf(stderr, "ridgehaul: the run %d:%d could not be built\n", location, truck);
+        engine::logError("the run %d:%d could not be built", location, truck);
         if (layer) layer->release();
         delete state;
         return false;

@@ -32,7 +32,7 @@ public:
         return false;
     }
     bool failed() const { return !error_.empty(); }
-    void report() const { engine::log("levelkit: refused \"%s\": %s", label_.c_str(), error_.c_str()); }
+    void report() const { engine::logWarning("levelkit: refused \"%s\": %s", label_.c_str(), error_.c_str()); }
 
     bool number(const Value& obj, const char* key, const std::string& path, float& out) {
         auto m = obj.FindMember(key);
@@ -256,12 +256,12 @@ private:
 bool parseDocument(rapidjson::Document& doc, const std::string& text, const std::string& label) {
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) {
-        engine::log("levelkit: refused \"%s\": not valid JSON (at byte %zu)", label.c_str(),
+        engine::logWarning("levelkit: refused \"%s\": not valid JSON (at byte %zu)", label.c_str(),
                     static_cast<std::size_t>(doc.GetErrorOffset()));
         return false;
     }
     if (!doc.IsObject()) {
-        engine::log("levelkit: refused \"%s\": the top level is not an object", label.c_str());
+        engine::logWarning("levelkit: refused \"%s\": the top level is not an object", label.c_str());
         return false;
     }
     return true;
@@ -269,7 +269,7 @@ bool parseDocument(rapidjson::Document& doc, const std::string& text, const std:
 
 std::optional<std::string> readAsset(const std::string& name) {
     auto data = engine::FileUtils::shared().getFileData(name);
-    if (!data) engine::log("levelkit: cannot read \"%s\"", name.c_str());
+    if (!data) engine::logWarning("levelkit: cannot read \"%s\"", name.c_str());
     return data;
 }
 

@@ -24,7 +24,8 @@ TEST(FrameStats, OrderOfFramesDoesNotMatter) {
 TEST(FrameStats, NoFramesIsAllZero) {
     FrameStats stats;
     EXPECT_EQ(stats.toJson(0), "{\"frames\":0,\"frameTimeMedianMs\":0.000,\"frameTimeP99Ms\":0.000,"
-                               "\"drawCallsPerFrame\":0.00,\"drawCallsMax\":0,\"peakResidentKB\":0}");
+                               "\"drawCallsPerFrame\":0.00,\"drawCallsMax\":0,\"peakResidentKB\":0,"
+                               "\"runFrameMaxMs\":0.000}");
 }
 
 TEST(FrameStats, JsonIsOneLine) {
@@ -36,4 +37,15 @@ TEST(FrameStats, JsonIsOneLine) {
                          "\"drawCallsPerFrame\":4.00,\"drawCallsMax\":4,\"peakResidentKB\":", 0), 0u)
         << json;
     EXPECT_GT(FrameStats::peakResidentKilobytes(), 0);
+}
+
+TEST(FrameStats, TheWorstDrivingFrameIgnoresMenuAndOverlayFrames) {
+    FrameStats stats;
+    stats.record(40.0, 1);          // a menu loading its art
+    stats.record(1.5, 9, true);
+    stats.record(3.25, 9, true);
+    stats.record(25.0, 12);         // the pause overlay opening
+    stats.record(2.0, 9, true);
+    EXPECT_DOUBLE_EQ(stats.runFrameMaxMs(), 3.25);
+    EXPECT_NE(stats.toJson(0).find("\"runFrameMaxMs\":3.250}"), std::string::npos) << stats.toJson(0);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
@@ -87,6 +88,23 @@ TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
         if (c.drives) EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
         else EXPECT_LT(milesDriven(r.out), 0.02) << r.out;
     }
+}
+
+// A controller drives a run through SDL's controller layer (a virtual pad the
+// script plugs in); pulled out mid-run it pauses the run, and a new one plugged
+// in resumes it with Start. Under the sanitizers this also shows nothing leaks.
+TEST_F(HostRunTest, AControllerPulledOutMidRunPausesIt) {
+    std::string script = writeFile(dir.file("s.txt"),
+                                   "wait 0.5\nexpect-focus clickedPlay\npad a down\nwait 0.05\npad a up\nwait 1\n"
+                                   "axis righttrigger 1\naxis leftx -0.6\nwait 2\n"
+                                   "pad unplug\nwait 0.5\nexpect-focus clickedResume\n"
+                                   "pad start down\nwait 0.05\npad start up\nwait 0.5\nexpect-focus clickedPause\n"
+                                   "key back down\nkey back up\nwait 0.5\nexpect-focus clickedResume\n");
+    CommandResult r = run({"--headless", "--run", "1:1", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("ridgehaul: controller connected"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ridgehaul: controller gone, run paused"), std::string::npos) << r.err;
+    EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
 }
 
 TEST_F(HostRunTest, TheHeadlessDemoRunDrivesToCheckpointsAndReportsTheRun) {
@@ -196,4 +214,37 @@ TEST_F(HostRunEndTest, ACaughtRunIsReportedFromTheSessionTheHostKeeps) {
     EXPECT_NE(RunStart::report().find("ended: caught by the police"), std::string::npos) << RunStart::report();
     EXPECT_EQ(host.finish(), 0);
     EXPECT_NE(RunStart::report().find("ended: caught by the police"), std::string::npos);
+}
+
+// Quiet by default: a first launch (which builds the database) prints nothing
+// headless; asked for everything, every line carries the one prefix and the
+// mission migration's SQL shows as debug lines.
+TEST(HostLogTest, QuietUnlessAskedAndEveryLineHasThePrefix) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        const char* mustShow;  // nullptr: nothing at all on standard error
+    } cases[] = {
+        {{}, {"RIDGEHAUL_LOG"}, nullptr},
+        {{}, {"RIDGEHAUL_LOG=warning"}, nullptr},
+        {{"--verbose"}, {"RIDGEHAUL_LOG"}, "ridgehaul: debug: sql = "},
+        {{}, {"RIDGEHAUL_LOG=debug"}, "ridgehaul: debug: sql = "},
+        {{}, {"RIDGEHAUL_LOG=info"}, "ridgehaul: 60 headless frames"},
+        {{}, {"RIDGEHAUL_LOG=loud"}, "ridgehaul: warning: RIDGEHAUL_LOG=loud is not"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"--headless", "--frames", "60", "--data-dir", dir.file("data")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandResult r = runRidgehaul(args, dir.path(), c.env);
+        const std::string what = c.env[0] + (c.args.empty() ? "" : " " + c.args[0]);
+        EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+        if (!c.mustShow) {
+            EXPECT_EQ(r.err, "") << what;
+            continue;
+        }
+        EXPECT_NE(r.err.find(c.mustShow), std::string::npos) << what << "\n" << r.err.substr(0, 2000);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) ASSERT_EQ(line.rfind("ridgehaul: ", 0), 0u) << what << ": " << line;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "DesktopHost.h"
 #include "EngineTest.h"
@@ -17,6 +18,9 @@
 #include "engine/ui/SpriteFrame.h"
 #include "engine/ui/Texture2D.h"
 #include "RunCommand.h"
+#include "WindowState.h"
+#include "DesktopWindow.h"
+#include "engine/io/FileUtils.h"
 #include "TempDir.h"
 
 class HostWindowTest : public ::testing::Test {
@@ -255,4 +259,72 @@ TEST_F(HostInWindowTest, TheEndOfARunIsSnapshotAtThreeHundredByTwoHundred) {
     }
     layer->release();
     EXPECT_EQ(host.finish(), 0);
+}
+
+// A first launch in a window says little: at most ten lines, all with the prefix.
+TEST_F(HostWindowTest, AFirstWindowedLaunchPrintsAtMostTenLines) {
+    CommandResult r = runRidgehaul({"--frames", "60", "--data-dir", dir.file("fresh")}, dir.path(), {"RIDGEHAUL_LOG"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.err);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_EQ(line.rfind("ridgehaul: ", 0), 0u) << line;
+    EXPECT_LE(count, 10) << r.err;
+}
+
+namespace {
+SDL_Event keyDown(SDL_Keycode key, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.mod = mod;
+    return e;
+}
+} // namespace
+
+// F11 and Alt+Enter toggle fullscreen; the window's size (the windowed one) and
+// state come back at the next launch, from their own file beside the settings.
+TEST_F(HostInWindowTest, FullscreenTogglesAndTheWindowComesBackAsItWasLeft) {
+    HostOptions options = windowed();
+    options.width = 800;
+    options.height = 500;
+    options.sizeGiven = true;
+    {
+        DesktopHost host(options);
+        ASSERT_TRUE(host.start());
+        ASSERT_FALSE(host.isHeadless());
+        EXPECT_FALSE(host.window()->isFullscreen());
+        SDL_Event e = keyDown(SDLK_F11, KMOD_NONE);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.runFrame());
+        EXPECT_TRUE(host.window()->isFullscreen());
+        EXPECT_EQ(host.finish(), 0);
+    }
+    WindowState saved = WindowState::load(dataDir.path(), WindowState());
+    EXPECT_EQ(saved.width, 800);
+    EXPECT_EQ(saved.height, 500);
+    EXPECT_TRUE(saved.fullscreen);
+    auto settings = engine::FileUtils::readFile(dataDir.path() + "settings.json");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->find("fullscreen"), std::string::npos) << "the window's state went into the game's settings";
+
+    options.sizeGiven = false;
+    options.width = 960;
+    options.height = 640;
+    DesktopHost host(options);
+    ASSERT_TRUE(host.start());
+    EXPECT_TRUE(host.window()->isFullscreen());
+    SDL_Event e = keyDown(SDLK_RETURN, KMOD_LALT);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.runFrame());
+    EXPECT_FALSE(host.window()->isFullscreen());
+    int w = 0, h = 0;
+    host.window()->windowSize(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 500);
+    EXPECT_EQ(host.finish(), 0);
+    saved = WindowState::load(dataDir.path(), WindowState());
+    EXPECT_FALSE(saved.fullscreen);
+    EXPECT_EQ(saved.width, 800);
 }

@@ -8,6 +8,10 @@
 #include "EngineTest.h"
 #include "HostInput.h"
 #include "KeyBindings.h"
+#include "progress/DBUtil.h"
+#include "run/PlayLayer.h"
+#include "shell/GameState.h"
+#include "engine/io/FileUtils.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDelegate.h"
 #include "engine/scene/Director.h"
@@ -18,10 +22,18 @@
 
 namespace {
 
+// A key of a US keyboard: the drive letters are taken by their place.
 SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = key;
+    switch (key) {
+    case SDLK_w: e.key.keysym.scancode = SDL_SCANCODE_W; break;
+    case SDLK_a: e.key.keysym.scancode = SDL_SCANCODE_A; break;
+    case SDLK_s: e.key.keysym.scancode = SDL_SCANCODE_S; break;
+    case SDLK_d: e.key.keysym.scancode = SDL_SCANCODE_D; break;
+    default: break;
+    }
     return e;
 }
 
@@ -240,4 +252,68 @@ TEST_F(KeyBindingsTest, AFocusedEditBoxTakesTheTyping) {
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     EXPECT_FALSE(box->isFocused());
     EXPECT_TRUE(pressed.empty());  // Esc left the box and pressed no back button
+}
+
+// The drive keys on the real driving screen, read from its designer files: each
+// key's finger lets go of its own pedal only, as the player's fingers do.
+class DriveKeysTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        DBUtil::purge();
+        auto& files = engine::FileUtils::shared();
+        files.setSearchPaths({"published", "published/ccbi"});
+        files.setSearchResolutionsOrder({"sd"});
+        state = new GameState();
+        state->location = 1;
+        layer = PlayLayer::createLayer();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(layer->loadLevel(state));
+        auto* scene = engine::Scene::create();
+        scene->addChild(layer);
+        engine::Director::shared().runWithScene(scene);
+        stepFrames(30);  // the shop has come in
+        key(SDL_KEYDOWN, SDLK_SPACE);
+        key(SDL_KEYUP, SDLK_SPACE);  // its Play
+        stepFrames(30);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        DBUtil::purge();
+        delete state;  // the run never ends, so the session stays the test's
+    }
+    void key(Uint32 type, SDL_Keycode code) {
+        input.handle(keyEvent(type, code));
+        stepFrames(3);
+    }
+
+    HostInput input{HostInput::Callbacks{}};
+    GameState* state = nullptr;
+    PlayLayer* layer = nullptr;
+};
+
+TEST_F(DriveKeysTest, EachKeyLetsGoOfItsOwnPedalOnly) {
+    key(SDL_KEYDOWN, SDLK_RIGHT);
+    ASSERT_TRUE(layer->isStarted());  // the shop is gone and forward is held
+    // A click on the empty nitrous button with the mouse's own finger.
+    engine::Node* nitrous = layer->getMember("nitrousBtn");
+    const engine::Size size = nitrous->getContentSize();
+    const engine::Vec2 at = nitrous->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    input.touchBegan(at);
+    stepFrames(3);
+    input.touchEnded(at);
+    stepFrames(3);
+    EXPECT_TRUE(state->accelerating);
+    EXPECT_EQ(state->direction, 1);
+    // Reverse pressed and let go while forward stays down: forward again.
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    EXPECT_EQ(state->direction, -1);
+    key(SDL_KEYUP, SDLK_LEFT);
+    EXPECT_TRUE(state->accelerating);
+    EXPECT_EQ(state->direction, 1);
+    const float x = layer->getTruckBody()->getPositionX();
+    stepFrames(30);
+    EXPECT_GT(layer->getTruckBody()->getPositionX(), x + 10);
+    key(SDL_KEYUP, SDLK_RIGHT);
+    EXPECT_FALSE(state->accelerating);
 }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -22,9 +23,24 @@ std::string writeFile(const std::string& path, const std::string& text) {
     return path;
 }
 
-CommandResult runRidgehaul(const std::vector<std::string>& args, const std::string& workDir) {
+CommandResult runRidgehaul(const std::vector<std::string>& args, const std::string& workDir,
+                           const std::vector<std::string>& env) {
     CommandResult result;
     std::string outPath = workDir + "stdout.txt", errPath = workDir + "stderr.txt";
+    // The child's environment, made before the fork: ours with `env` applied.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& change : env) replaced = replaced || change.substr(0, change.find('=')) == name;
+        if (!replaced) environment.push_back(entry);
+    }
+    for (const std::string& change : env)
+        if (change.find('=') != std::string::npos) environment.push_back(change);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -38,7 +54,7 @@ CommandResult runRidgehaul(const std::vector<std::string>& args, const std::stri
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;

@@ -7,5 +7,8 @@ struct CommandResult {
     int status = -1;
     std::string out, err;
 };
-CommandResult runRidgehaul(const std::vector<std::string>& args, const std::string& workDir);
+// The program logs at debug level here unless `env` says otherwise ("NAME=value"
+// entries; "NAME" alone removes it), so tests can read every line the game logs.
+CommandResult runRidgehaul(const std::vector<std::string>& args, const std::string& workDir,
+                           const std::vector<std::string>& env = {"RIDGEHAUL_LOG=debug"});
 std::string writeFile(const std::string& path, const std::string& text);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/CCPagingScrollView.h"
 #include "screens/HealthLayer.h"
 #include "shell/GameState.h"
 #include "screens/MapLayer.h"
@@ -10,8 +11,9 @@
 #include "screens/PrePlayLayer.h"
 #include "RecordingHostChannel.h"
 #include "screens/UserInfoLayer.h"
-#include "engine/ui/ProgressTimer.h"
+#include "engine/analytics/Analytics.h"
 #include "engine/ui/MenuItem.h"
+#include "engine/ui/ProgressTimer.h"
 
 namespace {
 
@@ -26,6 +28,17 @@ protected:
         for (engine::Node* child : map->getChildren())
             if (auto* overlay = dynamic_cast<HealthLayer*>(child)) return overlay;
         return nullptr;
+    }
+    int repairOverlays(MapLayer* map) {
+        int count = 0;
+        for (engine::Node* child : map->getChildren()) count += dynamic_cast<HealthLayer*>(child) != nullptr;
+        return count;
+    }
+    static int eventsNamed(const std::string& name) {
+        int count = 0;
+        for (const auto& entry : engine::Analytics::shared().entries())
+            count += entry.kind == "event" && entry.name == name;
+        return count;
     }
 };
 
@@ -175,6 +188,84 @@ TEST_F(MapTest, InstantRepairCostsFiveDollarsOrNothing) {
     }
 }
 
+// Five dollars buy one repair of a truck that still needs it: not a second one
+// from a second quick press, and none once the repairs have finished by themselves.
+TEST_F(MapTest, TheInstantRepairNeverChargesForNothing) {
+    struct Case {
+        const char* what;
+        float health;
+        int deadlineIn;   // seconds from now; a wreck only
+        int secondsLater; // the clock moves on this far while the overlay is open
+        int presses;
+        int dollarsLeft;
+    };
+    const Case cases[] = {
+        {"the deadline passes while the overlay is open", 0, 65, 66, 1, 10},
+        {"two quick presses for a wrecked truck", 0, 600, 0, 2, 5},
+        {"two quick presses for a damaged truck", 40, 0, 0, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallClock::setSource([] { return kNow; });
+        store().setIntegerForKey("dollars", 10);
+        store().setFloatForKey("health", c.health);
+        store().setIntegerForKey("damageTime", static_cast<int>(kNow + c.deadlineIn));
+        MapLayer* map = openMap();
+        ASSERT_NE(map, nullptr);
+        if (!repairOverlay(map)) tap(map->getHealthButton());
+        HealthLayer* overlay = repairOverlay(map);
+        ASSERT_NE(overlay, nullptr);
+        settle();
+        if (c.secondsLater > 0) {
+            int later = c.secondsLater;
+            WallClock::setSource([later] { return kNow + later; });
+            stepFrames(2);
+        }
+        RecordingHostChannel host;
+        int fixesBefore = eventsNamed("FixDamage");
+        for (int press = 0; press < c.presses; ++press) {
+            tapNamed(overlay, "buyBtn");
+            stepFrames(1);
+        }
+        bool charged = c.dollarsLeft != 10;
+        EXPECT_EQ(store().getIntegerForKey("dollars", -1), c.dollarsLeft);
+        EXPECT_EQ(eventsNamed("FixDamage") - fixesBefore, charged ? 1 : 0);
+        int cancels = 0;
+        for (const auto& call : host.calls()) cancels += call.method == "unscheduleNotification";
+        EXPECT_EQ(cancels, charged ? 1 : 0);
+        settle();
+        // Close still closes whatever Buy did.
+        if (repairOverlay(map)) tapNamed(repairOverlay(map), "closeBtn");
+        settle();
+        EXPECT_EQ(repairOverlays(map), 0);
+        EXPECT_FLOAT_EQ(store().getFloatForKey("health", -1), 100.0f);
+        EXPECT_EQ(text(map->getHealthLabel()), "100%");
+        EXPECT_EQ(text(map->getUserInfoLayer()->getBucksLabel()), std::to_string(c.dollarsLeft));
+    }
+}
+
+// The health button can be pressed while the map is still coming in; the
+// wrecked truck's overlay that the entry opens by itself is then the same one.
+TEST_F(MapTest, ATapDuringTheEntryLeavesOneRepairOverlay) {
+    for (const char* entry : {"Enter", "EnterFromPrePlay"}) {
+        SCOPED_TRACE(entry);
+        store().setFloatForKey("health", 0);
+        store().setIntegerForKey("damageTime", static_cast<int>(kNow + 600));
+        MapLayer* map = MapLayer::createLayer();
+        ASSERT_NE(map, nullptr);
+        map->setEnterTimeline(entry);
+        show(map);
+        stepFrames(5);
+        tap(map->getHealthButton());
+        EXPECT_EQ(repairOverlays(map), 1);
+        settle();
+        EXPECT_EQ(repairOverlays(map), 1);
+        tapNamed(repairOverlay(map), "closeBtn");
+        settle();
+        EXPECT_EQ(repairOverlays(map), 0);
+    }
+}
+
 TEST_F(MapTest, ALocationLeadsToThePrePlayScreenWithTheSession) {
     MapLayer* map = openMap();
     tap(map->getLocationButton(1));
@@ -183,6 +274,23 @@ TEST_F(MapTest, ALocationLeadsToThePrePlayScreenWithTheSession) {
     ASSERT_NE(prePlay, nullptr);
     ASSERT_NE(prePlay->getGameState(), nullptr);
     EXPECT_EQ(prePlay->getGameState()->location, 1);
+    // Every visit from the map is a fresh session, on truck 1, whatever was shown last.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        EXPECT_EQ(prePlay->getTruckScroll()->getCurrentPage(), 0);
+        EXPECT_EQ(prePlay->getGameState()->truckNumber, 1);
+        tapNamed(prePlay, "nextTruck");
+        settle(20);
+        EXPECT_EQ(prePlay->getGameState()->truckNumber, 7);
+        tapNamed(prePlay, "backBtn");
+        settle();
+        map = dynamic_cast<MapLayer*>(running());
+        ASSERT_NE(map, nullptr);
+        tap(map->getLocationButton(1));
+        settle();
+        prePlay = dynamic_cast<PrePlayLayer*>(running());
+        ASSERT_NE(prePlay, nullptr);
+    }
 }
 
 TEST_F(MapTest, TheFifthLocationWaitsForTheNewsletter) {

@@ -1,8 +1,10 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "progress/Achievement.h"
 #include "screens/CCPagingScrollView.h"
 #include "shell/GameState.h"
+#include "HostInput.h"
 #include "screens/MapLayer.h"
 #include "MenuTest.h"
 #include "run/PlayLayer.h"
@@ -191,6 +193,78 @@ TEST_F(PrePlayTest, BackReturnsToTheMapAndPlayStartsTheRun) {
     GameState* session = run->getGameState();
     engine::Director::shared().reset();
     delete session;
+}
+
+// The mouse drags the truck column through the desktop host's input, as the
+// player does; the drag either ends with the button let go or is cancelled by
+// the window losing the focus. Either way the column settles on a page whose
+// truck, resting place and arrows agree.
+TEST_F(PrePlayTest, TheTruckColumnAlwaysSettlesOnAPageWithItsArrows) {
+    struct Case {
+        const char* what;
+        int fromPage;
+        float dragBy;  // points the container moves, upwards towards later pages
+        bool cancelled;
+        int settlesOn;
+        bool prevShown, nextShown;
+        bool tappedWhileSettling = false;  // a finger stops the settle and lifts without moving
+    };
+    const Case cases[] = {
+        {"released exactly on the next page's resting place", 0, 60, false, 1, true, true},
+        {"released exactly on the last page's resting place", 8, 60, false, 9, true, false},
+        {"released exactly back on the first page", 1, -60, false, 0, false, true},
+        {"cancelled nearer the next page", 0, 40, true, 1, true, true},
+        {"cancelled nearer the page it started on", 4, 20, true, 4, true, true},
+        {"cancelled past the last page", 9, 100, true, 9, true, false},
+        {"released, then tapped before it has settled", 3, 40, false, 4, true, true, true},
+    };
+    const int order[] = {1, 7, 8, 2, 3, 4, 5, 6, 9, 10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        CCPagingScrollView* pages = screen->getTruckScroll();
+        pageTo(screen, c.fromPage);
+        settle(20);
+        ASSERT_EQ(pages->getCurrentPage(), c.fromPage);
+
+        // Window points for the view's own: the column may sit scaled in the screen.
+        engine::Vec2 middle = pages->convertToWorldSpace(engine::Vec2(100, 30));
+        float perPoint = pages->convertToWorldSpace(engine::Vec2(100, 31)).y - middle.y;
+        HostInput input({});
+        input.touchBegan(middle);
+        input.touchMoved(middle + engine::Vec2(0, c.dragBy * perPoint / 2));
+        input.touchMoved(middle + engine::Vec2(0, c.dragBy * perPoint));
+        float released = pages->getContentOffset().y;
+        ASSERT_FLOAT_EQ(released, pages->offsetForPage(c.fromPage).y + c.dragBy);
+        if (c.cancelled) {
+            SDL_Event focus{};
+            focus.type = SDL_WINDOWEVENT;
+            focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            input.handle(focus);
+            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            input.handle(focus);
+        } else {
+            if (!c.tappedWhileSettling) {
+                ASSERT_EQ(released, pages->offsetForPage(c.settlesOn).y) << "not released on the resting place";
+            }
+            input.touchEnded(middle + engine::Vec2(0, c.dragBy * perPoint));
+        }
+        if (c.tappedWhileSettling) {
+            stepFrames(3);
+            ASSERT_NE(pages->getContentOffset().y, pages->offsetForPage(c.settlesOn).y) << "settled already";
+            input.touchBegan(middle);
+            input.touchEnded(middle);
+        }
+        settle(20);
+        EXPECT_EQ(pages->getCurrentPage(), c.settlesOn);
+        EXPECT_FLOAT_EQ(pages->getContentOffset().y, pages->offsetForPage(c.settlesOn).y);
+        EXPECT_EQ(pages->getPrevButton()->isVisible(), c.prevShown);
+        EXPECT_EQ(pages->getNextButton()->isVisible(), c.nextShown);
+        EXPECT_EQ(screen->getTruckUpgradeLayer()->getTruck(), order[c.settlesOn]);
+        EXPECT_EQ(screen->getGameState()->truckNumber, order[c.settlesOn]);
+        EXPECT_FALSE(pages->isDragging());
+    }
 }
 
 class TruckUpgradeTest : public PrePlayTest {};

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "progress/Achievement.h"
+#include "screens/CCPagingScrollView.h"
 #include "progress/DBUtil.h"
 #include "DesktopChannel.h"
 #include "DesktopServices.h"
@@ -19,9 +20,11 @@
 #include "LocalLeaderboard.h"
 #include "screens/MapLayer.h"
 #include "screens/NoticeLayer.h"
+#include "run/PlayLayer.h"
 #include "screens/PrePlayLayer.h"
 #include "progress/Record.h"
 #include "RecordingHostChannel.h"
+#include "screens/TruckUpgradeLayer.h"
 #include "screens/UserInfoLayer.h"
 #include "shell/WallClock.h"
 #include "engine/analytics/Analytics.h"
@@ -30,6 +33,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LabelBMFont.h"
+#include "engine/ui/MenuItem.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrame.h"
@@ -70,8 +74,8 @@ protected:
         state->setTruck("truck" + std::to_string(truck));
         state->missionsTotal = db().getNumTotalAchievements(truck);
         state->missionsComplete = db().getNumCompleteAchievements(truck);
-        state->missions = db().getActiveAchievements(truck);
-        for (Achievement* a : db().getNewAchievements(truck)) state->missions.push_back(a);
+        for (Achievement* a : db().getActiveAchievements(truck)) state->missions.emplace_back(a);
+        for (Achievement* a : db().getNewAchievements(truck)) state->missions.emplace_back(a);
         state->distance = miles;
         state->elapsed = 42.7f;
         state->runCoins = coins;
@@ -441,6 +445,49 @@ TEST_F(ResultsTest, PlayAgainTakesTheSameSessionAndTruckToThePrePlayScreen) {
     EXPECT_EQ(state->location, 3);
     EXPECT_EQ(state->distance, 0.0f);
     EXPECT_EQ(state->runCoins, 0);
+}
+
+// Play Again keeps the truck: the pre-play screen opens on the truck's own page,
+// with the arrows of that page, and Play drives it.
+TEST_F(ResultsTest, PlayAgainShowsAndDrivesTheSameTruck) {
+    struct Case {
+        int truck;
+        int page;
+        bool prevShown, nextShown;
+    };
+    store().setIntegerForKey("xplevel", 30);
+    for (const Case& c : {Case{8, 2, true, true}, Case{10, 9, true, false}, Case{1, 0, false, true}}) {
+        SCOPED_TRACE(c.truck);
+        store().setBoolForKey("truck" + std::to_string(c.truck) + "_unlocked", true);
+        GameOverLayer* screen = settle(finishedRun(2, c.truck, 1.5f, 12));
+        ASSERT_NE(screen, nullptr);
+        stepFrames(60);
+        tap(screen->findDescendantByName("playAgainBtn"));
+        stepFrames(60);
+        auto* prePlay = dynamic_cast<PrePlayLayer*>(running());
+        ASSERT_NE(prePlay, nullptr);
+        CCPagingScrollView* pages = prePlay->getTruckScroll();
+        EXPECT_EQ(pages->getCurrentPage(), c.page);
+        EXPECT_FLOAT_EQ(pages->getContentOffset().y, pages->offsetForPage(c.page).y);
+        EXPECT_EQ(pages->getPrevButton()->isVisible(), c.prevShown);
+        EXPECT_EQ(pages->getNextButton()->isVisible(), c.nextShown);
+        EXPECT_EQ(prePlay->getTruckUpgradeLayer()->getTruck(), c.truck);
+        ASSERT_NE(prePlay->getGameState(), nullptr);
+        EXPECT_EQ(prePlay->getGameState()->truckNumber, c.truck);
+        ASSERT_TRUE(prePlay->getPlayButton()->isVisible());
+
+        tap(prePlay->getPlayButton());
+        stepFrames(60);
+        auto* run = dynamic_cast<PlayLayer*>(running());
+        ASSERT_NE(run, nullptr);
+        GameState* session = run->getGameState();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->truckNumber, c.truck);
+        EXPECT_EQ(session->location, 2);
+        // A run that leaves the stage unfinished only forgets its session.
+        engine::Director::shared().reset();
+        delete session;
+    }
 }
 
 TEST_F(ResultsTest, QuitEndsTheSessionOnTheMap) {

@@ -10,6 +10,7 @@
 #include "shell/GameState.h"
 #include "run/PlayLayer.h"
 #include "run/RunScreens.h"
+#include "run/Terrain.h"
 #include "RunSessionTest.h"
 #include "shell/StoredSettings.h"
 #include "engine/core/Random.h"
@@ -648,3 +649,265 @@ TEST_F(RunTest, FallingOffTheStartThroughTheParkedSparesCountsNothing) {
     EXPECT_LT(truckX(), state->startX);
     EXPECT_FLOAT_EQ(state->distance, 0);
 }
+
+namespace {
+
+// The crash through a fence takes the last half percent while the police car is
+// close behind: the run ends in that frame, and from then on the siren stays off
+// and the car stays where it was, over the second before the results.
+TEST_F(RunTest, AWreckWithThePoliceCloseNeverStartsTheSirenNorMovesTheCar) {
+    engine::SettingsStore::shared().setFloatForKey(StoredSettings::kHealth, 0.5f);
+    startRun();
+    fenceAhead(120);
+    press("accelBtn");
+    stepFrames(1);
+    state->copX = truckX() - 150;  // keeps this distance until the chase starts
+    float copBefore = state->copX;
+    for (int i = 0; i < 600 && state->checkpointsPassed == 0; ++i) {
+        copBefore = state->copX;
+        stepFrames(1);
+    }
+    ASSERT_EQ(state->checkpointsPassed, 1);
+    EXPECT_FLOAT_EQ(state->health, 0);
+    EXPECT_TRUE(state->gameOver);
+    const Vec2 carAtTheEnd = layer->getCopSprite()->getPosition();
+    EXPECT_FLOAT_EQ(state->copX, copBefore);
+    EXPECT_EQ(layer->getSirenSoundId(), 0u);
+    stepFrames(70);
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_EQ(soundCount("siren.mp3"), 0);
+    EXPECT_EQ(layer->getCopSprite()->getPosition(), carAtTheEnd);
+}
+
+} // namespace
+
+namespace {
+
+// The doubler button pulses while the doubler is on, but only while doublers are
+// left to buy it again; the last one leaves the button dimmed, frame after frame,
+// until the checkpoint. After the checkpoint it rests at its count's look.
+TEST_F(RunTest, DoublerButtonPulsesOnlyWhileDoublersAreLeft) {
+    const struct {
+        int stored;
+        int lowest, highest;  // opacity seen over the frames before the fence
+        int after;            // opacity over the frames after the fence
+    } cases[] = {{1, 50, 50, 50}, {2, 100, 255, 255}};
+    for (const auto& c : cases) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kDoubler, c.stored);
+        startRun();
+        engine::Node* button = layer->getMember("doublerBtn");
+        press("doublerBtn");
+        release("doublerBtn");
+        ASSERT_EQ(layer->getCoinMultiplier(), 2) << c.stored;
+        int lowest = 255, highest = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            stepFrames(1);
+            lowest = std::min<int>(lowest, button->getOpacity());
+            highest = std::max<int>(highest, button->getOpacity());
+        }
+        EXPECT_LE(lowest, c.lowest + 5) << c.stored;
+        EXPECT_GE(lowest, c.lowest) << c.stored;
+        EXPECT_EQ(highest, c.highest) << c.stored;
+        fenceAhead(120);
+        press("accelBtn");
+        ASSERT_GT(driveUntilCheckpoint(), 0) << c.stored;
+        EXPECT_EQ(layer->getCoinMultiplier(), 1) << c.stored;
+        for (int frame = 0; frame < 30; ++frame) {
+            stepFrames(1);
+            ASSERT_EQ(button->getOpacity(), c.after) << c.stored << " frame " << frame;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The truck crashes through a fence and the police car reaches it in the same
+// physics step: the fence pays, and the run's one figure is what is banked, what
+// the results screen shows and what it turns into experience.
+TEST_F(RunTest, CaughtInTheStepThatCrossesAFenceBanksAndHandsOverOneFigure) {
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, 7);
+    startRun();
+    const float ratio = layer->pointsPerMeter();
+    const b2Vec2 truck = layer->bodyOf(layer->getTruckBody())->GetPosition();
+    // The police car against the truck's tail, then the gate on its side across
+    // the truck: the world reports the contacts found last first, so the fence
+    // pays before the police car ends the run.
+    layer->bodyOf(layer->getCopSprite())->SetTransform(truck - b2Vec2(20 / ratio, 0), 0);
+    engine::Node* fence = fenceAhead(0);
+    layer->bodyOf(fence)->SetTransform(truck, 1.5707963f);
+    stepFrames(1);
+    ASSERT_EQ(state->checkpointsPassed, 1);  // the fence paid in that step...
+    ASSERT_TRUE(state->caughtByCop);         // ...and the police ended the run in it
+    EXPECT_EQ(layer->getRunCoinCounter(), 25);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + 25);
+    stepFrames(70);
+    ASSERT_EQ(resultsOpened, 1);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->runCoins, 25);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + 25);
+}
+
+} // namespace
+
+namespace {
+
+// A truck on its roof slides along the road over edge after edge of the ground:
+// each new edge begins a contact before the old one ends, and that is one long
+// scrape, not a hard hit every half second.
+TEST_F(RunTest, ScrapingAlongOnTheRoofDoesNotDrainHealth) {
+    startRun();
+    for (engine::Node* cargo : layer->spritesWithTag(PlayLayer::kTagCargo)) layer->resetCargo(cargo);
+    press("accelBtn");
+    stepFrames(30);  // the clock runs
+    release("accelBtn");
+    stepFrames(30);
+    // Turned over about the body's centre, the roof just above the road.
+    const float ratio = layer->pointsPerMeter();
+    b2Body* body = layer->bodyOf(layer->getTruckBody());
+    const b2Vec2 centre = body->GetPosition() + b2Vec2(0, 20 / ratio);
+    for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+        b2Body* b = layer->bodyOf(part);
+        b->SetTransform(centre + centre - b->GetPosition() + b2Vec2(0, 20 / ratio), b->GetAngle() + b2_pi);
+        b->SetAngularVelocity(0);
+        b->SetLinearVelocity(b2Vec2(0, 0));
+    }
+    stepFrames(60);  // landed on the roof
+    const float landed = state->health;
+    EXPECT_GE(landed, 99.5f);
+    const float x0 = truckX();
+    const int rebuilds = layer->getTerrain()->getRebuildCount();
+    for (int frame = 0; frame < 180; ++frame) {
+        for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+            b2Body* b = layer->bodyOf(part);
+            b->SetLinearVelocity(b2Vec2(6, b->GetLinearVelocity().y));
+        }
+        stepFrames(1);
+    }
+    EXPECT_GT(truckX(), x0 + 500);  // a long way over the ground's edges...
+    // ...and over ground laid anew under it as the road scrolled on.
+    EXPECT_GT(layer->getTerrain()->getRebuildCount(), rebuilds);
+    EXPECT_GT(std::abs(std::remainder(layer->getTruckBody()->getRotation(), 360.0f)), 150.0f);  // still upside down
+    EXPECT_FLOAT_EQ(state->health, landed);
+    // Lifted off the road and dropped back on its roof: that is a hard hit.
+    for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+        b2Body* b = layer->bodyOf(part);
+        b->SetTransform(b->GetPosition() + b2Vec2(0, 60 / ratio), b->GetAngle());
+        b->SetLinearVelocity(b2Vec2(0, 0));
+    }
+    stepFrames(90);
+    EXPECT_FLOAT_EQ(state->health, landed - 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+// Fingers come and go while one holds a pedal: a pedal lets go only when its own
+// finger lifts or is cancelled by the system; with the other pedal still held the
+// truck drives that way again.
+TEST_F(RunTest, APedalIsReleasedOnlyByItsOwnFinger) {
+    enum Kind { Press, Lift, Cancel };
+    struct Step {
+        Kind kind;
+        const char* button;  // nullptr: an empty spot of the screen
+        int finger;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        bool accelerating;
+        int direction;
+    } cases[] = {
+        {"a power-up tapped by another finger", {{Press, "accelBtn", 1}, {Press, "wrenchBtn", 2}, {Lift, "wrenchBtn", 2}},
+         true, 1},
+        {"another finger cancelled", {{Press, "accelBtn", 1}, {Press, nullptr, 2}, {Cancel, nullptr, 2}}, true, 1},
+        {"reverse let go, forward still held",
+         {{Press, "accelBtn", 1}, {Press, "decelBtn", 2}, {Lift, "decelBtn", 2}}, true, 1},
+        {"forward let go, reverse still held",
+         {{Press, "accelBtn", 1}, {Press, "decelBtn", 2}, {Lift, "accelBtn", 1}}, true, -1},
+        {"its own finger lifted", {{Press, "accelBtn", 1}, {Press, nullptr, 2}, {Lift, "accelBtn", 1}}, false, 1},
+        {"its own finger cancelled", {{Press, "accelBtn", 1}, {Cancel, "accelBtn", 1}}, false, 1},
+        {"both let go", {{Press, "accelBtn", 1}, {Press, "decelBtn", 2}, {Lift, "accelBtn", 1}, {Lift, "decelBtn", 2}},
+         false, -1},
+    };
+    for (const auto& c : cases) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        startRun();
+        auto& touches = engine::Director::shared().getTouchDispatcher();
+        for (const Step& s : c.steps) {
+            const Vec2 at = s.button ? layer->getMember(s.button)->convertToWorldSpace(Vec2(15, 15)) : Vec2(240, 160);
+            if (s.kind == Press) touches.touchBegan(s.finger, at);
+            if (s.kind == Lift) touches.touchEnded(s.finger, at);
+            if (s.kind == Cancel) touches.touchCancelled(s.finger, at);
+            stepFrames(5);
+        }
+        EXPECT_EQ(state->accelerating, c.accelerating) << c.what;
+        EXPECT_EQ(state->direction, c.direction) << c.what;
+        // The motors: driving the way of the held pedal, or the light brake.
+        for (b2Joint* joint = layer->getWorld()->GetJointList(); joint; joint = joint->GetNext()) {
+            if (joint->GetType() != e_wheelJoint) continue;
+            auto* wheel = static_cast<b2WheelJoint*>(joint);
+            if (c.accelerating)
+                EXPECT_FLOAT_EQ(wheel->GetMotorSpeed(), -state->motorSpeed * c.direction) << c.what;
+            else
+                EXPECT_FLOAT_EQ(wheel->GetMotorSpeed(), 0) << c.what;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Nitrous at the edge of the road, where the ground ends behind the start: the
+// truck jumps forward as one piece where ground lies ahead of its body, and not
+// at all where none does; a wheel never jumps without the body or stays behind.
+TEST_F(RunTest, NitrousMovesTheTruckAsOnePieceOrNotAtAll) {
+    const struct {
+        float bodyX;  // the road begins at x 0; the wheels sit 32 points either side
+        bool jumps;
+    } cases[] = {{5, true}, {-15, false}};
+    for (const auto& c : cases) {
+        engine::Director::shared().reset();
+        delete state;
+        state = nullptr;
+        engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kNitrous, 1);
+        startRun();
+        for (engine::Node* cargo : layer->spritesWithTag(PlayLayer::kTagCargo)) layer->resetCargo(cargo);
+        const float ratio = layer->pointsPerMeter();
+        b2Body* body = layer->bodyOf(layer->getTruckBody());
+        b2Body* wheels[] = {layer->bodyOf(layer->getFrontWheel()), layer->bodyOf(layer->getRearWheel())};
+        const b2Vec2 shift(c.bodyX / ratio - body->GetPosition().x, 0);
+        for (b2Body* b : {body, wheels[0], wheels[1]}) {
+            b->SetTransform(b->GetPosition() + shift, b->GetAngle());
+            b->SetLinearVelocity(b2Vec2(0, 0));
+            b->SetAngularVelocity(0);
+        }
+        press("nitrousBtn");
+        release("nitrousBtn");
+        ASSERT_TRUE(state->nitrousActive);
+        const b2Vec2 from = body->GetPosition();
+        b2Vec2 apart[2];
+        for (int i = 0; i < 2; ++i) apart[i] = wheels[i]->GetPosition() - body->GetPosition();
+        stepFrames(1);
+        const float moved = (body->GetPosition().x - from.x) * ratio;
+        if (c.jumps)
+            EXPECT_NEAR(moved, 10, 1) << c.bodyX;
+        else
+            EXPECT_NEAR(moved, 0, 1) << c.bodyX;
+        for (int i = 0; i < 2; ++i) {
+            const b2Vec2 now = wheels[i]->GetPosition() - body->GetPosition();
+            EXPECT_NEAR((now.x - apart[i].x) * ratio, 0, 0.5f) << c.bodyX << " wheel " << i;
+            EXPECT_NEAR((now.y - apart[i].y) * ratio, 0, 0.5f) << c.bodyX << " wheel " << i;
+        }
+    }
+}
+
+} // namespace

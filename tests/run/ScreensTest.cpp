@@ -319,7 +319,7 @@ TEST_F(ScreensTest, PauseShowsTheRunSoFar) {
     for (const char* name : {"Drive 1 mile", "Deliver 5 barrels"}) {
         auto* mission = new Achievement();
         mission->name = name;
-        state->missions.push_back(mission);
+        state->missions.emplace_back(mission);
     }
     PlayLayer* owner = PlayLayer::create();
     PauseLayer* overlay = PauseLayer::createLayer(owner, owner);

@@ -130,6 +130,40 @@ TEST_F(SpriteTest, TwoHundredBatchedSpritesAreOneDrawCall) {
     director.reset();
 }
 
+TEST_F(SpriteTest, SpritesBesideTheFrameAreNotDrawnAndLetTheirNeighboursBatch) {
+    loadAtlas();
+    NullRenderBackend backend;
+    Director& director = Director::shared();
+    director.setRenderBackend(&backend);
+    Scene* scene = Scene::create();
+    const Size win = director.getWinSize();
+    // atlas, other texture, atlas: three calls while the middle one shows, one
+    // call once it has moved beside the frame (left, right, below or above).
+    Sprite* first = Sprite::createWithSpriteFrameName("plain.png");
+    Sprite* between = Sprite::create("white.png");
+    Sprite* last = Sprite::createWithSpriteFrameName("plain.png");
+    ASSERT_TRUE(first && between && last);
+    first->setPosition(40, 40);
+    between->setPosition(60, 40);
+    last->setPosition(80, 40);
+    for (Sprite* sprite : {first, between, last}) scene->addChild(sprite);
+    director.runWithScene(scene);
+    stepFrames(1);
+    EXPECT_EQ(backend.drawCallsLastFrame(), 3);
+    const Vec2 beside[] = {{-100, 40}, {win.width + 100, 40}, {60, -100}, {60, win.height + 100}};
+    for (const Vec2& at : beside) {
+        between->setPosition(at);
+        stepFrames(1);
+        EXPECT_EQ(backend.drawCallsLastFrame(), 1) << at.x << "," << at.y;
+        EXPECT_EQ(backend.verticesLastFrame(), 2u * 6) << at.x << "," << at.y;
+    }
+    // Partly inside still draws.
+    between->setPosition(0, 40);
+    stepFrames(1);
+    EXPECT_EQ(backend.drawCallsLastFrame(), 3);
+    director.reset();
+}
+
 TEST_F(SpriteTest, BatchRefusesAnotherTexture) {
     SpriteBatchNode* batch = SpriteBatchNode::create("atlas.png");
     LogCapture capture;

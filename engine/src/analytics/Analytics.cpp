@@ -1,7 +1,11 @@
 #include "engine/analytics/Analytics.h"
 
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -42,6 +46,44 @@ void Analytics::endTimedEvent(const std::string& name, const Params& params) {
 
 void Analytics::logPageView() { record({"pageView", "", {}}); }
 
+void Analytics::setOutputFile(const std::string& path, std::size_t maxBytes) {
+    outputPath_ = path;
+    maxBytes_ = maxBytes;
+    trimOutputFile();
+}
+
+void Analytics::trimOutputFile() {
+    if (outputPath_.empty() || maxBytes_ == 0) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(outputPath_, ec);
+    if (ec || size <= maxBytes_) return;
+    std::ifstream in(outputPath_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    // Keep whole lines only, newest last.
+    const std::size_t keep = maxBytes_ / 4 * 3;
+    std::size_t from = all.size() > keep ? all.size() - keep : 0;
+    if (from > 0) {
+        std::size_t newline = all.find('\n', from - 1);
+        from = newline == std::string::npos ? all.size() : newline + 1;
+    }
+    const std::string temp = outputPath_ + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(all.data() + from, static_cast<std::streamsize>(all.size() - from));
+        if (!out.flush()) {
+            logWarning("Analytics: cannot shorten %s", outputPath_.c_str());
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), outputPath_.c_str()) != 0) {
+        logWarning("Analytics: cannot shorten %s", outputPath_.c_str());
+        std::remove(temp.c_str());
+    }
+}
+
 void Analytics::clear() {
     entries_.clear();
     sessionStarted_ = false;
@@ -66,9 +108,13 @@ void Analytics::record(Entry entry) {
             writer.EndObject();
         }
         writer.EndObject();
-        std::ofstream out(outputPath_, std::ios::app);
-        if (out) out << buffer.GetString() << '\n';
-        else log("Analytics: cannot append to %s", outputPath_.c_str());
+        bool appended = false;
+        {
+            std::ofstream out(outputPath_, std::ios::app);
+            if (out) appended = static_cast<bool>(out << buffer.GetString() << '\n');
+        }
+        if (!appended) logWarning("Analytics: cannot append to %s", outputPath_.c_str());
+        else trimOutputFile();
     }
     entries_.push_back(std::move(entry));
 }

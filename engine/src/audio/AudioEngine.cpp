@@ -19,7 +19,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 std::string AudioEngine::resolve(const std::string& name) const {
     std::string path = FileUtils::shared().fullPathForFilename(name);
-    if (path.empty()) log("AudioEngine: sound not found: %s", name.c_str());
+    if (path.empty()) logWarning("AudioEngine: sound not found: %s", name.c_str());
     return path;
 }
 

@@ -121,12 +121,12 @@ void DesignerReader::reset() {
 Node* DesignerReader::readNodeGraphFromFile(const std::string& file, Ref* owner, const Size& parentSize) {
     std::string full = FileUtils::shared().fullPathForFilename(file);
     if (full.empty()) {
-        log("DesignerReader: designer file %s not found", file.c_str());
+        logWarning("DesignerReader: designer file %s not found", file.c_str());
         return nullptr;
     }
     auto text = FileUtils::readFile(full);
     if (!text) {
-        log("DesignerReader: cannot read designer file %s", full.c_str());
+        logWarning("DesignerReader: cannot read designer file %s", full.c_str());
         return nullptr;
     }
     return readNodeGraphFromString(*text, file, owner, parentSize);
@@ -140,13 +140,13 @@ Node* DesignerReader::readNodeGraphFromString(const std::string& json, const std
     rapidjson::Document doc;
     doc.Parse(json.data(), json.size());
     if (doc.HasParseError()) {
-        log("DesignerReader: %s is not valid JSON: %s at offset %zu", what.c_str(),
+        logWarning("DesignerReader: %s is not valid JSON: %s at offset %zu", what.c_str(),
             rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
         return nullptr;
     }
     const Json* rootJson = member(doc, "root");
     if (!rootJson || !rootJson->IsObject()) {
-        log("DesignerReader: %s has no \"root\" node", what.c_str());
+        logWarning("DesignerReader: %s has no \"root\" node", what.c_str());
         return nullptr;
     }
     setRetained(manager_, TimelineManager::create());

@@ -60,7 +60,7 @@ bool FileUtils::isFileExist(const std::string& name) const {
 std::optional<std::string> FileUtils::getFileData(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) {
-        log("FileUtils: asset not found: %s", name.c_str());
+        logWarning("FileUtils: asset not found: %s", name.c_str());
         return std::nullopt;
     }
     return readFile(path);
@@ -70,7 +70,7 @@ void FileUtils::setWritablePath(const std::string& dir) {
     writablePath_ = dir;
     if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
     if (!writablePath_.empty() && !makeDirectories(writablePath_))
-        log("FileUtils: cannot create writable directory %s", writablePath_.c_str());
+        logError("FileUtils: cannot create writable directory %s", writablePath_.c_str());
 }
 
 std::optional<std::string> FileUtils::readFile(const std::string& path) {

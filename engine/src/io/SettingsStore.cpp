@@ -91,10 +91,10 @@ bool SettingsStore::open(const std::string& path) {
     for (int i = 1; FileUtils::fileExists(aside); ++i)
         aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(i);
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        log("SettingsStore: %s is corrupt; kept aside as %s, starting empty", path.c_str(),
+        logWarning("SettingsStore: %s is corrupt; kept aside as %s, starting empty", path.c_str(),
             aside.c_str());
     else
-        log("SettingsStore: %s is corrupt and could not be moved aside (%s); starting empty",
+        logWarning("SettingsStore: %s is corrupt and could not be moved aside (%s); starting empty",
             path.c_str(), std::strerror(errno));
     return false;
 }
@@ -205,7 +205,7 @@ bool SettingsStore::flush() {
     const std::string temp = path_ + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log("SettingsStore: flush of %s failed: cannot write %s: %s", path_.c_str(), temp.c_str(),
+        logWarning("SettingsStore: flush of %s failed: cannot write %s: %s", path_.c_str(), temp.c_str(),
             std::strerror(errno));
         return false;
     }
@@ -214,7 +214,7 @@ bool SettingsStore::flush() {
     ::close(fd);
     if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
         if (ok) savedErrno = errno;
-        log("SettingsStore: flush of %s failed: %s; the previous file is kept", path_.c_str(),
+        logWarning("SettingsStore: flush of %s failed: %s; the previous file is kept", path_.c_str(),
             std::strerror(savedErrno));
         ::unlink(temp.c_str());
         return false;

@@ -38,6 +38,7 @@ void clipPolygon(const std::vector<Vertex>& in, std::vector<Vertex>& out, Distan
 
 void Renderer::beginFrame(const FrameSetup& setup) {
     pending_.clear();
+    visible_ = setup.designPoints;
     callsThisFrame_ = 0;
     if (backend_) backend_->beginFrame(setup);
 }
@@ -62,6 +63,29 @@ void Renderer::addUnclipped(TextureId texture, const BlendFunc& blend, const Ver
 }
 
 void Renderer::addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
+    // A quad wholly beside the design area cannot show: parked spares, scenery
+    // waiting to wrap, text scrolled away. Dropping it also lets the batches on
+    // either side of it merge.
+    if (visible_.width > 0 && visible_.height > 0) {
+        const float minX = std::min({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+        const float maxX = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+        const float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+        const float maxY = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+        if (maxX < 0 || minX > visible_.width || maxY < 0 || minY > visible_.height) return;
+    }
+    if (clips_.empty() && !pending_.empty() && texture == pendingTexture_ && blend == pendingBlend_) {
+        // The common case, a quad joining the batch before it, without the copies.
+        const std::size_t at = pending_.size();
+        pending_.resize(at + 6);
+        Vertex* out = pending_.data() + at;
+        out[0] = quad[0];
+        out[1] = quad[1];
+        out[2] = quad[2];
+        out[3] = quad[1];
+        out[4] = quad[3];
+        out[5] = quad[2];
+        return;
+    }
     const Vertex triangles[6] = {quad[0], quad[1], quad[2], quad[1], quad[3], quad[2]};
     addTriangles(texture, blend, triangles, 6);
 }

@@ -157,8 +157,13 @@ Node* Node::findDescendantByName(const std::string& name) const {
 }
 
 AffineTransform Node::nodeToParentTransform() const {
-    float radians = -rotation_ * std::numbers::pi_v<float> / 180.0f;
-    float c = std::cos(radians), s = std::sin(radians);
+    // Most nodes never turn; they skip the sine and cosine every frame would pay.
+    float c = 1, s = 0;
+    if (rotation_ != 0) {
+        const float radians = -rotation_ * std::numbers::pi_v<float> / 180.0f;
+        c = std::cos(radians);
+        s = std::sin(radians);
+    }
     Vec2 anchor = getAnchorPointInPoints();
     AffineTransform t;
     t.a = c * scaleX_;

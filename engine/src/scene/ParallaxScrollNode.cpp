@@ -51,20 +51,22 @@ void ParallaxScrollNode::addInfiniteScrollWithObjects(const std::vector<Node*>& 
 }
 
 void ParallaxScrollNode::updateWithVelocity(const Vec2& velocity, float dt) {
+    // The screen's left edge in this node's space: the node does not move while
+    // its bands do, so once for all of them.
+    const float visibleLeft = bands_.empty() ? 0 : convertToNodeSpace(Vec2(0, 0)).x;
     for (Band& band : bands_) {
         const float dx = velocity.x * kVelocityScale * dt * band.ratio.x + band.relativeVelocity.x * dt;
         const float dy = velocity.y * kVelocityScale * dt * band.ratio.y + band.relativeVelocity.y * dt;
         if (dx == 0 && dy == 0) continue;
         for (Node* object : band.objects) object->setPosition(object->getPositionX() + dx, object->getPositionY() + dy);
-        wrap(band, dx);
+        wrap(band, dx, visibleLeft);
     }
 }
 
-void ParallaxScrollNode::wrap(Band& band, float dx) {
+void ParallaxScrollNode::wrap(Band& band, float dx, float visibleLeft) {
     if (band.length <= 0 || dx == 0) return;
     // The visible span in this node's space: from the screen's left edge to its
     // right edge, wherever the node itself sits.
-    const float visibleLeft = convertToNodeSpace(Vec2(0, 0)).x;
     const float visibleRight = visibleLeft + getVisibleWidth();
     for (Node* object : band.objects) {
         const float width = widthOf(object);

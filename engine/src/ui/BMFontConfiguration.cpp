@@ -110,7 +110,7 @@ std::unique_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
         }
     }
     if (!sawCommon || !sawPage || font->pageFile.empty() || font->lineHeight <= 0) {
-        log("BMFont: %s is not a bitmap font (needs common lineHeight and page 0)", what.c_str());
+        logWarning("BMFont: %s is not a bitmap font (needs common lineHeight and page 0)", what.c_str());
         return nullptr;
     }
     return font;
@@ -119,7 +119,7 @@ std::unique_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
 const BMFontConfiguration* BMFontConfiguration::load(const std::string& fntFile, std::string* fullPath) {
     std::string full = FileUtils::shared().fullPathForFilename(fntFile);
     if (full.empty()) {
-        log("BMFont: font file %s not found", fntFile.c_str());
+        logWarning("BMFont: font file %s not found", fntFile.c_str());
         return nullptr;
     }
     if (fullPath) *fullPath = full;
@@ -127,7 +127,7 @@ const BMFontConfiguration* BMFontConfiguration::load(const std::string& fntFile,
     if (it != cache().end()) return it->second.get();
     auto text = FileUtils::readFile(full);
     if (!text) {
-        log("BMFont: cannot read %s", full.c_str());
+        logWarning("BMFont: cannot read %s", full.c_str());
         return nullptr;
     }
     auto font = parse(*text, full);

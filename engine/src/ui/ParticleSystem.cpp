@@ -145,11 +145,17 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     else if (positionType == PositionType::Relative) toWorld = parent_ ? parent_->nodeToWorldTransform() : AffineTransform();
     for (const Particle& p : particles_) {
         float half = p.size / 2;
-        float radians = -p.rotation * std::numbers::pi_v<float> / 180.0f;  // spin is clockwise
-        float c = std::cos(radians), s = std::sin(radians);
+        float c = 1, s = 0;
+        if (p.rotation != 0) {
+            const float radians = -p.rotation * std::numbers::pi_v<float> / 180.0f;  // spin is clockwise
+            c = std::cos(radians);
+            s = std::sin(radians);
+        }
         const Vec2 corners[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
         const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         float a = p.color.a * opacity;
+        // Faded out or shrunk to nothing: no pixel to draw.
+        if (static_cast<std::uint8_t>(a * 255) == 0 || half <= 0) continue;
         Color4B colour{static_cast<std::uint8_t>(p.color.r * a * 255), static_cast<std::uint8_t>(p.color.g * a * 255),
                        static_cast<std::uint8_t>(p.color.b * a * 255), static_cast<std::uint8_t>(a * 255)};
         Vertex quad[4];

@@ -113,7 +113,9 @@ BlendFunc Sprite::getBlendFunc() const {
     return texture_ ? texture_->getBlendFunc() : BlendFunc::alphaPremultiplied();
 }
 
-void Sprite::buildQuad(Vertex quad[4]) const {
+void Sprite::buildQuad(Vertex quad[4]) const { buildQuad(quad, getDisplayedOpacity()); }
+
+void Sprite::buildQuad(Vertex quad[4], std::uint8_t alpha) const {
     // Where the (possibly trimmed) piece sits inside the untrimmed content box.
     float x0 = frameOffset_.x + (contentSize_.width - rect_.size.width) / 2;
     float y0 = frameOffset_.y + (contentSize_.height - rect_.size.height) / 2;
@@ -163,7 +165,6 @@ void Sprite::buildQuad(Vertex quad[4]) const {
         std::swap(br, tr);
     }
 
-    std::uint8_t alpha = getDisplayedOpacity();
     bool premultiplied = !texture_ || texture_->hasPremultipliedAlpha();
     Color4B c = premultiplied ? Color4B{static_cast<std::uint8_t>(color_.r * alpha / 255),
                                         static_cast<std::uint8_t>(color_.g * alpha / 255),
@@ -178,9 +179,10 @@ void Sprite::buildQuad(Vertex quad[4]) const {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
-    if (getDisplayedOpacity() == 0) return;
+    const std::uint8_t alpha = getDisplayedOpacity();
+    if (alpha == 0) return;
     Vertex quad[4];
-    buildQuad(quad);
+    buildQuad(quad, alpha);
     for (auto& v : quad) {
         Vec2 p = nodeToWorld.apply(Vec2(v.x, v.y));
         v.x = p.x;

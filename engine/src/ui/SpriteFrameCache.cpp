@@ -46,20 +46,20 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile, Texture2D* texture) {
     std::string full = FileUtils::shared().fullPathForFilename(atlasFile);
     if (full.empty()) {
-        log("SpriteFrameCache: atlas %s not found", atlasFile.c_str());
+        logWarning("SpriteFrameCache: atlas %s not found", atlasFile.c_str());
         return false;
     }
     if (std::find(loadedFiles_.begin(), loadedFiles_.end(), full) != loadedFiles_.end()) return true;
     auto text = FileUtils::readFile(full);
     if (!text) {
-        log("SpriteFrameCache: cannot read atlas %s", full.c_str());
+        logWarning("SpriteFrameCache: cannot read atlas %s", full.c_str());
         return false;
     }
     if (!texture) {
         rapidjson::Document doc;
         doc.Parse(text->data(), text->size());
         if (doc.HasParseError() || !doc.IsObject()) {
-            log("SpriteFrameCache: atlas %s is not valid JSON", full.c_str());
+            logWarning("SpriteFrameCache: atlas %s is not valid JSON", full.c_str());
             return false;
         }
         std::string image;
@@ -67,14 +67,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile, Tex
             doc["meta"].HasMember("image") && doc["meta"]["image"].IsString())
             image = doc["meta"]["image"].GetString();
         if (image.empty()) {
-            log("SpriteFrameCache: atlas %s names no image (meta.image)", full.c_str());
+            logWarning("SpriteFrameCache: atlas %s names no image (meta.image)", full.c_str());
             return false;
         }
         std::string beside = directoryOf(full) + image;
         texture = FileUtils::fileExists(beside) ? TextureCache::shared().addImage(beside)
                                                 : TextureCache::shared().addImage(image);
         if (!texture) {
-            log("SpriteFrameCache: atlas %s: image %s cannot be loaded", full.c_str(), image.c_str());
+            logWarning("SpriteFrameCache: atlas %s: image %s cannot be loaded", full.c_str(), image.c_str());
             return false;
         }
     }
@@ -92,7 +92,7 @@ bool SpriteFrameCache::addSpriteFramesWithJson(const std::string& json, Texture2
     rapidjson::Document doc;
     doc.Parse(json.data(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        log("SpriteFrameCache: atlas %s is not valid JSON", what.c_str());
+        logWarning("SpriteFrameCache: atlas %s is not valid JSON", what.c_str());
         return false;
     }
     auto frames = doc.FindMember("frames");

@@ -27,7 +27,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (full.empty()) {
         auto cached = textures_.find(name);
         if (cached != textures_.end()) return cached->second;
-        log("TextureCache: image %s not found", name.c_str());
+        logWarning("TextureCache: image %s not found", name.c_str());
         return nullptr;
     }
     auto it = textures_.find(full);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,15 +29,20 @@ public:
     void endTimedEvent(const std::string& name, const Params& params = {});
     void logPageView();
 
-    void setOutputFile(const std::string& path) { outputPath_ = path; }
+    // With a limit the file keeps only its newest lines: once it grows past
+    // `maxBytes` the oldest lines go, down to three quarters of the limit, so a
+    // long-lived installation's log stays small without a rewrite per event.
+    void setOutputFile(const std::string& path, std::size_t maxBytes = 0);
     const std::vector<Entry>& entries() const { return entries_; }
     void clear();
 
 private:
     void record(Entry entry);
+    void trimOutputFile();
 
     bool sessionStarted_ = false;
     std::string outputPath_;
+    std::size_t maxBytes_ = 0;
     std::vector<Entry> entries_;
 };
 

@@ -16,7 +16,8 @@ public:
     void beginFrame(const FrameSetup& setup);
     void addTriangles(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                       std::size_t count);
-    // Four corners (bottom-left, bottom-right, top-left, top-right) as two triangles.
+    // Four corners (bottom-left, bottom-right, top-left, top-right) as two
+    // triangles; a quad wholly outside the frame's design area is left out.
     void addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]);
     void addStrip(TextureId texture, const BlendFunc& blend, const std::vector<Vertex>& vertices);
     void flush();
@@ -39,6 +40,7 @@ private:
                       std::size_t count);
 
     RenderBackend* backend_;
+    Size visible_;
     std::vector<Rect> clips_;
     std::vector<Vertex> clipped_;
     TextureId pendingTexture_ = 0;

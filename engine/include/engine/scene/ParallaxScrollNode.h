@@ -52,7 +52,7 @@ private:
     };
 
     static float widthOf(const Node* node);
-    void wrap(Band& band, float dx);
+    void wrap(Band& band, float dx, float visibleLeft);
 
     std::vector<Band> bands_;
     float visibleWidth_ = -1;

@@ -51,6 +51,8 @@ public:
     // The four corners (bottom-left, bottom-right, top-left, top-right) in node
     // space with their texture coordinates and colour; what draw hands the renderer.
     void buildQuad(Vertex quad[4]) const;
+    // The same with the displayed opacity already known.
+    void buildQuad(Vertex quad[4], std::uint8_t displayedOpacity) const;
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:

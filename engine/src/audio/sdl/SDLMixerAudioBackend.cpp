@@ -35,7 +35,7 @@ std::unique_ptr<AudioBackend> SDLMixerAudioBackend::open() {
     static bool warned = false;
     std::string error;
     if (auto backend = tryOpen(error)) return backend;
-    if (!warned) log("SDLMixerAudioBackend: no audio device (%s); sound is off", error.c_str());
+    if (!warned) logWarning("SDLMixerAudioBackend: no audio device (%s); sound is off", error.c_str());
     warned = true;
     return std::make_unique<NullAudioBackend>();
 }
@@ -46,7 +46,7 @@ std::unique_ptr<SDLMixerAudioBackend> SDLMixerAudioBackend::tryOpen(std::string&
         return nullptr;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-        log("SDLMixerAudioBackend: this mixer cannot decode MP3 (%s)", Mix_GetError());
+        logWarning("SDLMixerAudioBackend: this mixer cannot decode MP3 (%s)", Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         error = Mix_GetError();
         Mix_Quit();
@@ -79,7 +79,7 @@ SDLMixerAudioBackend::Music* SDLMixerAudioBackend::loadMusic(const std::string& 
     if (it != music_.end()) return it->second.get();
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) {
-        log("SDLMixerAudioBackend: cannot decode music %s: %s", path.c_str(), Mix_GetError());
+        logWarning("SDLMixerAudioBackend: cannot decode music %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     auto entry = std::make_unique<Music>();
@@ -92,7 +92,7 @@ SDLMixerAudioBackend::Chunk* SDLMixerAudioBackend::loadChunk(const std::string& 
     if (it != chunks_.end()) return it->second.get();
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
-        log("SDLMixerAudioBackend: cannot decode sound %s: %s", path.c_str(), Mix_GetError());
+        logWarning("SDLMixerAudioBackend: cannot decode sound %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     auto entry = std::make_unique<Chunk>();

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -59,7 +60,7 @@ GLuint compileShader(GLenum kind, const char* source) {
     if (!ok) {
         char info[1024] = {};
         glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
-        log("GLRenderBackend: shader does not compile: %s", info);
+        logError("GLRenderBackend: shader does not compile: %s", info);
         glDeleteShader(shader);
         return 0;
     }
@@ -109,7 +110,7 @@ struct GLRenderBackend::Program {
         if (!ok) {
             char info[1024] = {};
             glGetProgramInfoLog(id, sizeof info - 1, nullptr, info);
-            log("GLRenderBackend: shader program does not link: %s", info);
+            logError("GLRenderBackend: shader program does not link: %s", info);
             glDeleteProgram(id);
             id = 0;
             return false;
@@ -128,10 +129,10 @@ bool GLRenderBackend::init() {
     if (ready_) return true;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    log("GLRenderBackend: %s on %s", version ? version : "?", renderer ? renderer : "?");
+    logInfo("GLRenderBackend: %s on %s", version ? version : "?", renderer ? renderer : "?");
 
     if (epoxy_is_desktop_gl() && epoxy_gl_version() < 20) {
-        log("GLRenderBackend: OpenGL 2.0 or newer is needed, the driver has %d.%d",
+        logError("GLRenderBackend: OpenGL 2.0 or newer is needed, the driver has %d.%d",
             epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
@@ -145,9 +146,12 @@ bool GLRenderBackend::init() {
     canRenderToTexture_ = !epoxy_is_desktop_gl() || epoxy_gl_version() >= 30 ||
                           epoxy_has_gl_extension("GL_ARB_framebuffer_object");
     if (!canRenderToTexture_) log("GLRenderBackend: the driver cannot draw into textures; snapshots stay empty");
+    GLint driverMax = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverMax);
+    maxTextureSize_ = driverMax > 0 ? std::min<int>(driverMax, kTextureSizeLimit) : kTextureSizeLimit;
     ready_ = glGetError() == GL_NO_ERROR;
     if (!ready_) {
-        log("GLRenderBackend: set-up failed with a GL error");
+        logError("GLRenderBackend: set-up failed with a GL error");
         releaseGL();
     }
     return ready_;
