@@ -16,13 +16,9 @@
 
 void HostCallbacks::addCoins(int amount) {
     engine::log("adding coins %i", amount);
-    auto& store = engine::SettingsStore::shared();
-    // The host may send any amount; a sum past the integer range stops at its
-    // end instead of wrapping round and wiping out the balance.
-    std::int64_t sum = static_cast<std::int64_t>(store.getIntegerForKey(StoredSettings::kCoins, 0)) + amount;
-    sum = std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    store.setIntegerForKey(StoredSettings::kCoins, static_cast<int>(sum));
-    store.flush();
+    // The host may send any amount; the balance stops at the integer limit and at zero.
+    StoredSettings::addToBalance(StoredSettings::kCoins, amount);
+    engine::SettingsStore::shared().flush();
 }
 
 void HostCallbacks::fbShareSuccess() { FacebookX::sharedInstance()->shareSuccess(); }

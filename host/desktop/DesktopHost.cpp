@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/render/GLRenderBackend.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
@@ -320,6 +321,8 @@ int DesktopHost::finish() {
     pad_.unplug();
     // Scene and textures go while the GL context still exists, then sound and window.
     director.reset();
+    // Quitting: every write handed to the settings writer is on disk before the process ends.
+    if (engine::SettingsStore::shared().isOpen()) engine::SettingsStore::shared().flushAndWait();
     engine::AudioEngine::shared().setBackend(nullptr);
     glBackend_.reset();
     nullBackend_.reset();

@@ -8,6 +8,8 @@
 namespace engine {
 
 namespace {
+// Lines may come from any thread (the settings writer logs a failed write), so
+// sinks see one line at a time. Recursive: a sink may log or remove itself.
 struct LogState {
     // The settings writer and host threads log too (a host answer read off the
     // game's thread): one line at a time, sinks included, and a sink may log or
@@ -20,8 +22,8 @@ struct LogState {
     std::string prefix;
 };
 LogState& state() {
-    static LogState s;
-    return s;
+    static LogState* s = new LogState();  // lives past every static, for lines logged at exit
+    return *s;
 }
 
 void logFormatted(LogLevel level, const char* format, va_list args) {
@@ -158,6 +160,7 @@ bool LogCapture::contains(LogLevel level, const std::string& text) const {
 }
 
 std::size_t LogCapture::count(const std::string& text) const {
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     std::size_t n = 0;
     for (const auto& line : lines_)
         if (line.find(text) != std::string::npos) ++n;

@@ -58,10 +58,14 @@ private:
     struct TimerList {
         bool paused = false;
         std::vector<Timer> timers;
+        unsigned long order = 0;  // when the target got its first timer
     };
 
     std::vector<UpdateEntry> updates_;
+    // Timers fire target by target in the order the targets got their first
+    // timer, not in the map's order of addresses, which differs between launches.
     std::map<const void*, TimerList> timers_;
+    unsigned long nextTimerOrder_ = 0;
     std::map<const void*, bool> pausedTargets_;
     std::vector<std::pair<const void*, Timer>> addedDuringUpdate_;
     bool updating_ = false;
