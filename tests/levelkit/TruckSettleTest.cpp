@@ -120,7 +120,7 @@ TEST_P(TruckSettleTest, RestsUprightOnTheGroundWithItsCargo) {
     setFilter(truck, 0x0016, 0x0005);
     for (LevelSprite* wheel : {rear, front}) {
         setDensity(wheel, state.bodyDensity * state.wheelDensityFactor);
-        wheel->getBody()->GetFixtureList()->SetFriction(state.wheelFriction);
+        for (b2Fixture* f = wheel->getBody()->GetFixtureList(); f; f = f->GetNext()) f->SetFriction(state.wheelFriction);
     }
     setFilter(rear, 0x0002, 0x0001);
     setFilter(front, 0x0002, 0x0005);
@@ -144,12 +144,12 @@ TEST_P(TruckSettleTest, RestsUprightOnTheGroundWithItsCargo) {
     EXPECT_NEAR(truck->getPositionX(), startX, 4.0f);
     // Upright.
     EXPECT_LT(std::fabs(truck->getRotation()), 3.0f);
-    // The cargo rides on the bed: above the body's centre, within its length,
-    // never having touched the ground.
+    // The cargo rides on the bed: resting on the body, within its length, never
+    // having touched the ground.
     const float halfLength = truck->getContentSize().width / 2;
     for (LevelSprite* piece : cargo) {
         EXPECT_FALSE(piece->isTouchingTag(3)) << piece->getUniqueName();
-        EXPECT_GT(piece->getPositionY(), truck->getPositionY()) << piece->getUniqueName();
+        EXPECT_TRUE(piece->isTouchingTag(1)) << piece->getUniqueName();
         EXPECT_LT(std::fabs(piece->getPositionX() - truck->getPositionX()), halfLength) << piece->getUniqueName();
         EXPECT_LT(piece->getBody()->GetLinearVelocity().Length(), 0.05f) << piece->getUniqueName();
         EXPECT_LT(std::fabs(piece->getRotation()), 5.0f) << piece->getUniqueName();

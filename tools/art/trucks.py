@@ -20,48 +20,48 @@ TRUCKS = {
                      (86, 17, 3), (90, 22, 2), (90, 31, 0)],
             windows=[[(50, 8), (60, 8), (64.5, 14.5), (50, 14.5)]], door=(46, 68)),
     2: dict(kind="flatbed", w=100, h=40, bottom=31, colour="#2f7de1",
-            rear=(24, 30, 11.5), front=(80, 30, 11.5), wheel="steel", hub="#f2f2f2",
+            rear=(12, 53, 36), front=(92, 53, 36), wheel="steel", hub="#f2f2f2",
             outline=[(2, 31, 0), (2, 21, 1), (57, 21, 0), (59, 5, 3), (74, 5, 3), (82, 16, 2),
                      (95, 18, 3), (98, 23, 2), (98, 31, 0)],
             windows=[[(62, 8), (73, 8), (78, 15), (62, 15)]], door=(58, 82)),
     3: dict(kind="tow truck", w=96, h=44, bottom=35, colour="#f5c518",
-            rear=(22, 34, 11.5), front=(76, 34, 11.5), wheel="steel", hub="#e8412c",
+            rear=(10, 57, 36), front=(88, 57, 36), wheel="steel", hub="#e8412c",
             outline=[(2, 35, 0), (2, 22, 2), (46, 22, 1), (49, 8, 3), (64, 8, 3), (71, 19, 2),
                      (90, 21, 3), (94, 26, 2), (94, 35, 0)],
             windows=[[(52, 11), (63, 11), (67.5, 18.5), (52, 18.5)]], door=(48, 71)),
     4: dict(kind="farm truck", w=94, h=42, bottom=33, colour="#3fa34d",
-            rear=(22, 32, 12), front=(74, 32, 11), wheel="whitewall", hub="#c8362b",
+            rear=(4, 61, 42), front=(92, 61, 42), wheel="whitewall", hub="#c8362b",
             outline=[(2, 33, 0), (2, 18, 1), (44, 18, 1), (46, 6, 5), (62, 6, 5), (66, 16, 3),
                      (80, 17, 6), (88, 20, 6), (92, 27, 3), (92, 33, 0)],
             windows=[[(49, 9), (60, 9), (63.5, 15.5), (49, 15.5)]], door=(45, 66)),
     5: dict(kind="heavy hauler", w=114, h=48, bottom=37, colour="#f08a24",
-            rear=(26, 36, 13), front=(92, 36, 13), wheel="chrome", hub=CHROME,
+            rear=(7, 73, 50), front=(111, 73, 50), wheel="chrome", hub=CHROME,
             outline=[(2, 37, 0), (2, 22, 1), (64, 22, 1), (66, 7, 2), (70, 4, 2), (86, 4, 2),
                      (90, 18, 2), (108, 20, 3), (112, 25, 2), (112, 37, 0)],
             windows=[[(72, 7), (84, 7), (86.5, 16), (72, 16)]], door=(66, 90)),
     6: dict(kind="van", w=92, h=42, bottom=33, colour="#f4f4ef",
-            rear=(20, 32, 11.5), front=(72, 32, 11.5), wheel="hubcap", hub="#e8e8e8",
+            rear=(-2, 65, 46), front=(94, 65, 46), wheel="hubcap", hub="#e8e8e8",
             outline=[(2, 33, 0), (2, 9, 2), (6, 5, 4), (64, 5, 4), (76, 16, 3), (88, 19, 3),
                      (90, 24, 2), (90, 33, 0)],
             windows=[[(9, 9), (25, 9), (25, 17), (9, 17)], [(29, 9), (46, 9), (46, 17), (29, 17)],
                      [(52, 9), (63, 9), (72, 17), (52, 17)]], door=(49, 76)),
     7: dict(kind="monster truck", w=98, h=30, bottom=26, colour="#8e3bd8",
-            rear=(22, 36, 19.5), front=(76, 36, 19.5), wheel="knobby", hub="#cfd6dd",
+            rear=(10, 49, 36), front=(88, 49, 36), wheel="knobby", hub="#cfd6dd",
             outline=[(1, 26, 0), (1, 12, 2), (42, 12, 1), (45, 2, 3), (60, 2, 3), (67, 11, 2),
                      (90, 13, 3), (96, 17, 2), (96, 26, 0)],
             windows=[[(48, 4.5), (59, 4.5), (63.5, 10.5), (48, 10.5)]], door=(44, 67)),
     8: dict(kind="jeep", w=86, h=40, bottom=31, colour="#7a8f2a",
-            rear=(20, 30, 12), front=(67, 30, 12), wheel="knobby", hub="#4e5c1b",
+            rear=(1.5, 57, 40), front=(85.5, 57, 40), wheel="knobby", hub="#4e5c1b",
             outline=[(2, 31, 0), (2, 14, 2), (40, 14, 1), (42, 18, 0), (54, 18, 0), (57, 7, 1),
                      (60, 7, 1), (60, 16, 0), (80, 16, 3), (84, 20, 2), (84, 31, 0)],
             windows=[], door=(40, 58)),
     9: dict(kind="dump truck", w=98, h=42, bottom=33, colour="#1f9aa8",
-            rear=(24, 32, 12), front=(78, 32, 12), wheel="steel", hub="#f2b134",
+            rear=(12, 55, 36), front=(90, 55, 36), wheel="steel", hub="#f2b134",
             outline=[(2, 33, 0), (2, 24, 0), (58, 24, 0), (60, 7, 3), (74, 7, 3), (80, 18, 2),
                      (94, 20, 3), (97, 25, 2), (97, 33, 0)],
             windows=[[(63, 10), (73, 10), (77, 17), (63, 17)]], door=(59, 80)),
     10: dict(kind="big rig", w=120, h=46, bottom=35, colour="#34323f",
-             rear=(28, 34, 13), front=(100, 34, 13), wheel="spoke", hub="#e8b53a",
+             rear=(16, 61, 40), front=(112, 61, 40), wheel="spoke", hub="#e8b53a",
              outline=[(2, 35, 0), (2, 20, 1), (62, 20, 1), (64, 6, 2), (66, 3, 2), (80, 3, 2),
                       (84, 8, 2), (86, 17, 2), (112, 18, 6), (118, 24, 2), (118, 35, 0)],
              windows=[[(68, 6), (79, 6), (82, 15), (68, 15)]], door=(63, 86)),
@@ -81,13 +81,19 @@ def arch(cx, cy, R, bottom, n=14):
     return pts
 
 
+def arch_radius(t, r):
+    """A wheel well 2.2 points clear of the tyre; a truck on big tyres keeps a small
+    well ("arch") and its tyres stand in front of the lower body."""
+    return min(r + 2.2, t.get("arch", r + 2.2))
+
+
 def body_outline(t):
     B = t["bottom"]
     pts = list(t["outline"])
     arches = sorted([t["front"], t["rear"]], key=lambda a: -a[0])
     bottom = []
     for cx, cy, r in arches:
-        bottom += arch(cx, cy, r + 2.2, B)
+        bottom += arch(cx, cy, arch_radius(t, r), B)
     return rounded_poly(pts + bottom)
 
 
@@ -95,7 +101,7 @@ def wells(t):
     out = []
     B = t["bottom"]
     for cx, cy, r in (t["rear"], t["front"]):
-        pts = arch(cx, cy, r + 2.2, B)
+        pts = arch(cx, cy, arch_radius(t, r), B)
         out.append(path(poly_d([(p[0], p[1]) for p in pts]), WELL, stroke=None))
     return "".join(out)
 
@@ -269,8 +275,15 @@ def whole_truck(n, uid):
     defs, body = body_parts(n, t, uid)
     wheels = "".join(wheel_parts(r, t["wheel"], t["hub"], cx, cy)
                      for cx, cy, r in (t["rear"], t["front"]))
-    height = math.ceil(max(t["h"], max(cy + r for cx, cy, r in (t["rear"], t["front"])) + 1))
-    return defs, body + wheels, t["w"], height
+    axles = (t["rear"], t["front"])
+    height = math.ceil(max(t["h"], max(cy + r for cx, cy, r in axles) + 1))
+    # Big tyres may stand out past the ends of the body.
+    left = math.floor(min(0, min(cx - r - 1 for cx, cy, r in axles)))
+    right = math.ceil(max(t["w"], max(cx + r + 1 for cx, cy, r in axles)))
+    items = body + wheels
+    if left < 0:
+        items = f'<g transform="translate({-left},0)">{items}</g>'
+    return defs, items, right - left, height
 
 
 GHOST_FILTER = ('<filter id="ghost" x="-5%" y="-5%" width="110%" height="110%">'
