@@ -9,6 +9,8 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 "$bin" --headless --frames 1 --data-dir "$data" 2>/dev/null
 trace="$data/trace.txt"
+# LeakSanitizer cannot work under a tracer; leaks are checked by every other suite.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if ! strace -f -s 200 -o "$trace" -e trace=fsync,fdatasync,write "$bin" --headless --run 1:1 --frames 5700 \
         --data-dir "$data" >/dev/null 2>&1; then
     grep -q 'PTRACE\|Operation not permitted' "$trace" 2>/dev/null && { echo "strace may not trace here"; exit 77; }
