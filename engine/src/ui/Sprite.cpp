@@ -177,16 +177,42 @@ void Sprite::buildQuad(Vertex quad[4], std::uint8_t alpha) const {
     quad[3] = Vertex{xr, yt, tr.u, tr.v, c};
 }
 
+Sprite::QuadInputs Sprite::quadInputs() const {
+    QuadInputs in;
+    in.texture = texture_;
+    if (texture_) {
+        in.pixelsWide = texture_->getPixelsWide();
+        in.pixelsHigh = texture_->getPixelsHigh();
+        in.scaleFactor = texture_->getScaleFactor();
+        in.premultiplied = texture_->hasPremultipliedAlpha();
+    }
+    in.rect = rect_;
+    in.contentSize = contentSize_;
+    in.offset = frameOffset_;
+    in.rotated = rectRotated_;
+    in.flipX = flipX_;
+    in.flipY = flipY_;
+    in.color = color_;
+    return in;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const std::uint8_t alpha = getDisplayedOpacity();
     if (alpha == 0) return;
+    QuadInputs inputs = quadInputs();
+    inputs.alpha = alpha;
+    if (!quadBuilt_ || !(inputs == builtFrom_)) {
+        buildQuad(builtQuad_, alpha);
+        builtFrom_ = inputs;
+        quadBuilt_ = true;
+    }
     Vertex quad[4];
-    buildQuad(quad, alpha);
-    for (auto& v : quad) {
-        Vec2 p = nodeToWorld.apply(Vec2(v.x, v.y));
-        v.x = p.x;
-        v.y = p.y;
+    for (int k = 0; k < 4; ++k) {
+        quad[k] = builtQuad_[k];
+        const Vec2 p = nodeToWorld.apply(Vec2(quad[k].x, quad[k].y));
+        quad[k].x = p.x;
+        quad[k].y = p.y;
     }
     renderer.addQuad(texture_->getName(renderer.backend()), getBlendFunc(), quad);
 }
