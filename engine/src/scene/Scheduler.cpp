@@ -109,8 +109,10 @@ void Scheduler::update(float dt) {
 
     // Entries added during this loop are appended or inserted; index-based
     // iteration over a snapshot of the size keeps this well defined.
-    std::vector<const void*> order;
-    order.reserve(updates_.size());
+    // The lists are members kept between frames so a frame allocates nothing;
+    // taken out while in use, so an update that runs the scheduler again gets its own.
+    std::vector<const void*> order = std::move(orderScratch_);
+    order.clear();
     for (const auto& entry : updates_) order.push_back(entry.target);
     for (const void* target : order) {
         for (std::size_t i = 0; i < updates_.size(); ++i) {
@@ -124,7 +126,8 @@ void Scheduler::update(float dt) {
         }
     }
 
-    std::vector<const void*> targets;
+    std::vector<const void*> targets = std::move(targetScratch_);
+    targets.clear();
     for (const auto& [target, list] : timers_) targets.push_back(target);
     for (const void* target : targets) {
         auto it = timers_.find(target);
@@ -150,6 +153,8 @@ void Scheduler::update(float dt) {
         }
     }
 
+    orderScratch_ = std::move(order);
+    targetScratch_ = std::move(targets);
     updating_ = false;
     std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; });
     for (auto it = timers_.begin(); it != timers_.end();) {

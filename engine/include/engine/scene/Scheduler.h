@@ -64,6 +64,7 @@ private:
     std::map<const void*, TimerList> timers_;
     std::map<const void*, bool> pausedTargets_;
     std::vector<std::pair<const void*, Timer>> addedDuringUpdate_;
+    std::vector<const void*> orderScratch_, targetScratch_;
     bool updating_ = false;
     float timeScale_ = 1;
     unsigned laterCounter_ = 0;
