@@ -518,7 +518,11 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
             // Moved and scaled, never turned (the usual case): the zero terms of
             // the full transform add nothing, so this gives the same numbers.
             const float a = nodeToWorld.a, d = nodeToWorld.d, tx = nodeToWorld.tx, ty = nodeToWorld.ty;
-            for (std::size_t i = 0; i < n; ++i) out[i] = {a * in[i].x + tx, d * in[i].y + ty, in[i].u, in[i].v, in[i].color};
+            std::copy(in, in + n, out);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i].x = a * out[i].x + tx;
+                out[i].y = d * out[i].y + ty;
+            }
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 const engine::Vec2 p = nodeToWorld.apply({in[i].x, in[i].y});
