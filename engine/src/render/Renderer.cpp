@@ -62,14 +62,8 @@ void Renderer::addUnclipped(TextureId texture, const BlendFunc& blend, const Ver
     std::copy(vertices, vertices + count, reservePending(count));
 }
 
-Vertex* Renderer::reservePending(std::size_t count) {
-    // The store only grows; its size is its capacity and pendingCount_ says how
-    // much of it the batch uses, so appending never clears what it then overwrites.
-    if (pendingCount_ + count > pending_.size())
-        pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
-    Vertex* out = pending_.data() + pendingCount_;
-    pendingCount_ += count;
-    return out;
+void Renderer::growPending(std::size_t count) {
+    pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
 }
 
 void Renderer::addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {

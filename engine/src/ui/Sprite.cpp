@@ -207,13 +207,21 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
         builtFrom_ = inputs;
         quadBuilt_ = true;
     }
-    Vertex quad[4];
-    for (int k = 0; k < 4; ++k) {
-        quad[k] = builtQuad_[k];
-        const Vec2 p = nodeToWorld.apply(Vec2(quad[k].x, quad[k].y));
-        quad[k].x = p.x;
-        quad[k].y = p.y;
-    }
+    // The corners share two x and two y values, so each product is taken once;
+    // the sums are the transform's own, in its order.
+    const AffineTransform& t = nodeToWorld;
+    const float xl = builtQuad_[0].x, xr = builtQuad_[1].x, yb = builtQuad_[0].y, yt = builtQuad_[2].y;
+    const float axl = t.a * xl, axr = t.a * xr, bxl = t.b * xl, bxr = t.b * xr;
+    const float cyb = t.c * yb, cyt = t.c * yt, dyb = t.d * yb, dyt = t.d * yt;
+    Vertex quad[4] = {builtQuad_[0], builtQuad_[1], builtQuad_[2], builtQuad_[3]};
+    quad[0].x = axl + cyb + t.tx;
+    quad[0].y = bxl + dyb + t.ty;
+    quad[1].x = axr + cyb + t.tx;
+    quad[1].y = bxr + dyb + t.ty;
+    quad[2].x = axl + cyt + t.tx;
+    quad[2].y = bxl + dyt + t.ty;
+    quad[3].x = axr + cyt + t.tx;
+    quad[3].y = bxr + dyt + t.ty;
     renderer.addQuad(texture_->getName(renderer.backend()), getBlendFunc(), quad);
 }
 

@@ -38,8 +38,16 @@ private:
                              std::size_t count);
     void addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                       std::size_t count);
-    // Room for `count` more vertices at the end of the batch.
-    Vertex* reservePending(std::size_t count);
+    // Room for `count` more vertices at the end of the batch. The store only
+    // grows; its size is its capacity and pendingCount_ says how much of it the
+    // batch uses, so appending never clears what it then overwrites.
+    Vertex* reservePending(std::size_t count) {
+        if (pendingCount_ + count > pending_.size()) growPending(count);
+        Vertex* out = pending_.data() + pendingCount_;
+        pendingCount_ += count;
+        return out;
+    }
+    void growPending(std::size_t count);
 
     RenderBackend* backend_;
     Size visible_;
