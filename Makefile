@@ -1,6 +1,7 @@
 # Entry points: `make play`, `make test` and `make package`. Everything else is internal.
 BUILD        := build
 ASAN_BUILD   := build-asan
+TSAN_BUILD   := build-tsan
 PLAYER_BUILD := build-player
 JOBS         := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS   := -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -39,4 +40,7 @@ test:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRIDGEHAUL_SANITIZE=ON $(TEST_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_ARGS) -DRIDGEHAUL_TSAN=ON $(TEST_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target jvm_harness
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L jvm
 	JOBS=$(JOBS) bash tests/fuzz/run-bounded.sh $(FUZZ_SECONDS)

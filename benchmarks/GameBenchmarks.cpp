@@ -182,26 +182,30 @@ BENCHMARK(driveFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// What a hard landing costs besides the frame: the truck's health is written to
-// the settings store and flushed at once (a synced temporary file renamed over
-// the old one), with the keys a run's player has. The slowest drive frames above
-// are the frames that do this.
+// What a hard landing costs the frame besides its own work: the truck's health is
+// written to the settings store and flushed, which copies the store and hands the
+// copy to the writer thread, with the keys a run's player has. The
+// ...AndWait form also waits until the copy is on disk (a synced temporary file
+// renamed over the old one, the folder synced): what every flush cost the frame
+// before the writer thread, and what the results screen still waits for once.
 void healthWriteAndFlush(benchmark::State& state) {
     std::unique_ptr<DrivenRun> run = runAt(state, 0);
     if (!run) return;
     auto& store = engine::SettingsStore::shared();
+    const bool wait = state.range(0) != 0;
     float health = 100;
     for (auto _ : state) {
         health = health > 1 ? health - 0.5f : 100;
         store.setFloatForKey(StoredSettings::kHealth, health);
-        if (!store.flush()) {
+        if (!(wait ? store.flushAndWait() : store.flush())) {
             state.SkipWithError("the settings store could not be flushed");
             return;
         }
     }
+    store.flushAndWait();
     state.counters["keys"] = static_cast<double>(store.keys().size());
 }
-BENCHMARK(healthWriteAndFlush)->Name("Store/HealthWriteAndFlush")->Unit(benchmark::kMicrosecond);
+BENCHMARK(healthWriteAndFlush)->Name("Store/HealthWriteAndFlush")->ArgName("wait")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

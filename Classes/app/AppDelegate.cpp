@@ -7,6 +7,7 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -50,6 +51,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     engine::Director::shared().stopAnimation();
+    // A phone may end a process in the background without a word: everything
+    // written so far is on disk before this returns.
+    engine::SettingsStore::shared().flushAndWait();
     auto& audio = engine::AudioEngine::shared();
     audio.pauseBackgroundMusic();
     audio.pauseAllEffects();

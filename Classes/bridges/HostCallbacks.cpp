@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bridges/FacebookX.h"
+#include "bridges/HostText.h"
 #include "bridges/Newsletter.h"
 #include "bridges/NewsletterListener.h"
 #include "bridges/Scoreoid.h"
@@ -15,32 +16,31 @@
 
 void HostCallbacks::addCoins(int amount) {
     engine::log("adding coins %i", amount);
-    auto& store = engine::SettingsStore::shared();
-    // The host may send any amount; a sum past the integer range stops at its
-    // end instead of wrapping round and wiping out the balance.
-    std::int64_t sum = static_cast<std::int64_t>(store.getIntegerForKey(StoredSettings::kCoins, 0)) + amount;
-    sum = std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    store.setIntegerForKey(StoredSettings::kCoins, static_cast<int>(sum));
-    store.flush();
+    // The host may send any amount; the balance stops at the integer limit and at zero.
+    StoredSettings::addToBalance(StoredSettings::kCoins, amount);
+    engine::SettingsStore::shared().flush();
 }
 
 void HostCallbacks::fbShareSuccess() { FacebookX::sharedInstance()->shareSuccess(); }
 
-void HostCallbacks::fbShareError(const std::string& message) { FacebookX::sharedInstance()->shareError(message); }
+void HostCallbacks::fbShareError(const std::string& message) {
+    FacebookX::sharedInstance()->shareError(HostText::message(message));
+}
 
 void HostCallbacks::fbUserInfoSuccess(const std::string& uid, const std::string& username) {
     FacebookX* facebook = FacebookX::sharedInstance();
-    facebook->setUserInfo(uid, username);
+    facebook->setUserInfo(HostText::message(uid), HostText::name(username));
     facebook->userInfoSuccess();
 }
 
 void HostCallbacks::scoreoidUserCreateSuccess(const std::string& first, const std::string& username, int score) {
     if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
-        listener->userCreateSuccess(first, username, score);
+        listener->userCreateSuccess(HostText::message(first), HostText::name(username), score);
 }
 
 void HostCallbacks::scoreoidUserCreateError(const std::string& message) {
-    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userCreateError(message);
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
+        listener->userCreateError(HostText::message(message));
 }
 
 void HostCallbacks::scoreoidUserDeleteSuccess() {
@@ -48,7 +48,8 @@ void HostCallbacks::scoreoidUserDeleteSuccess() {
 }
 
 void HostCallbacks::scoreoidUserDeleteError(const std::string& message) {
-    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->userDeleteError(message);
+    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener())
+        listener->userDeleteError(HostText::message(message));
 }
 
 void HostCallbacks::scoreoidUserRankLoaded(int rank, int score) {
@@ -56,7 +57,11 @@ void HostCallbacks::scoreoidUserRankLoaded(int rank, int score) {
 }
 
 void HostCallbacks::scoreoidLeaderboardLoaded(const LeaderboardRows& rows) {
-    if (ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener()) listener->leaderboardLoaded(rows);
+    ScoreoidListener* listener = Scoreoid::sharedInstance()->getListener();
+    if (!listener) return;
+    LeaderboardRows cut = rows;
+    for (LeaderboardInfo& row : cut) row.username = HostText::name(row.username);
+    listener->leaderboardLoaded(cut);
 }
 
 void HostCallbacks::scoreoidLeaderboardLoaded(const std::vector<LeaderboardInfo>& rows) {
@@ -67,9 +72,11 @@ void HostCallbacks::scoreoidLeaderboardLoaded(const std::vector<LeaderboardInfo>
 }
 
 void HostCallbacks::newsletterEmailSuccess(const std::string& message) {
-    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener()) listener->emailSuccess(message);
+    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener())
+        listener->emailSuccess(HostText::message(message));
 }
 
 void HostCallbacks::newsletterEmailError(const std::string& message) {
-    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener()) listener->emailError(message);
+    if (NewsletterListener* listener = Newsletter::sharedInstance()->getListener())
+        listener->emailError(HostText::message(message));
 }

@@ -7,7 +7,8 @@
 // The host's answers in native form. The exported JNI entry points convert
 // their Java arguments and call these; the desktop stand-ins call them
 // directly. They must be called on the engine's thread, one at a time, and
-// return after the listener has handled the answer.
+// return after the listener has handled the answer. Names and messages are cut
+// to HostText's lengths first.
 class HostCallbacks {
 public:
     // Adds `amount` (any value) to the coin balance and flushes.

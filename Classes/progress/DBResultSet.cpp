@@ -40,25 +40,21 @@ void DBResultSet::close() {
 
 bool DBResultSet::next() {
     if (!statement_) return false;
-    int attempts = 0;
-    for (;;) {
-        lastResult_ = sqlite3_step(statement_);
-        if (lastResult_ == SQLITE_BUSY || lastResult_ == SQLITE_LOCKED) {
-            if (lastResult_ == SQLITE_LOCKED) {
-                const int reset = sqlite3_reset(statement_);
-                if (reset != SQLITE_LOCKED)
-                    engine::log("DBResultSet::next: Unexpected result from sqlite3_reset (%d) rs", reset);
-            }
-            if (owner_ && owner_->waitForBusy(attempts)) continue;
-            break;
+    // The connection's busy handler has already waited for a lock when this returns busy.
+    lastResult_ = sqlite3_step(statement_);
+    if (lastResult_ == SQLITE_BUSY || lastResult_ == SQLITE_LOCKED) {
+        if (lastResult_ == SQLITE_LOCKED) {
+            const int reset = sqlite3_reset(statement_);
+            if (reset != SQLITE_LOCKED)
+                engine::log("DBResultSet::next: Unexpected result from sqlite3_reset (%d) rs", reset);
         }
-        if (lastResult_ == SQLITE_ROW || lastResult_ == SQLITE_DONE) break;
+        if (owner_) owner_->reportLocked();
+    } else if (lastResult_ != SQLITE_ROW && lastResult_ != SQLITE_DONE) {
         sqlite3* db = sqlite3_db_handle(statement_);
         if (lastResult_ == SQLITE_ERROR || lastResult_ == SQLITE_MISUSE)
             engine::log("Error calling sqlite3_step (%d: %s) rs", lastResult_, sqlite3_errmsg(db));
         else
             engine::log("Unknown error calling sqlite3_step (%d: %s) rs", lastResult_, sqlite3_errmsg(db));
-        break;
     }
     const bool row = lastResult_ == SQLITE_ROW;
     if (!row) close();

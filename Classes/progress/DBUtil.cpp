@@ -1,8 +1,6 @@
 #include "progress/DBUtil.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,13 +10,13 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
-#include <thread>
 
 #include "progress/Achievement.h"
 #include "progress/DBResultSet.h"
 #include "progress/Record.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/WholeFile.h"
 
 DBUtil* DBUtil::m_spShared = nullptr;
 std::string DBUtil::m_sDbFilePath;
@@ -45,26 +43,6 @@ bool formatStatement(char (&buffer)[kStatementBuffer], const char* format, va_li
         return false;
     }
     return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // What is wrong with the working file; empty when it is sound or cannot be
@@ -157,41 +135,24 @@ bool DBUtil::createDbFile() {
         return false;
     }
 
-    // Write beside the working file and rename it into place only once every
-    // byte is on disk, so an interrupted first start leaves no half database.
-    const std::string temporary = m_sDbFilePath + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        engine::logError("could not create db file %s: %s", temporary.c_str(), std::strerror(errno));
+    // Written whole beside the working file and renamed into place, so an
+    // interrupted first start leaves no half database.
+    std::string error;
+    if (!engine::WholeFile::write(m_sDbFilePath, *bytes, &error)) {
+        engine::logError("could not write db file %s: %s", m_sDbFilePath.c_str(), error.c_str());
         return false;
     }
-    bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        engine::logError("could not write db file %s: %s", temporary.c_str(), std::strerror(writeError));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), m_sDbFilePath.c_str()) != 0) {
-        engine::logError("could not move db file into place at %s: %s", m_sDbFilePath.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectoryOf(m_sDbFilePath);
     return true;
 }
 
 bool DBUtil::replaceDamagedDbFile() {
     const std::string damage = damageOf(m_sDbFilePath);
     if (damage.empty()) return true;
-    const std::string stamp = std::to_string(std::time(nullptr));
-    std::string aside = m_sDbFilePath + ".damaged-" + stamp;
-    for (int i = 1; engine::FileUtils::fileExists(aside); ++i)
-        aside = m_sDbFilePath + ".damaged-" + stamp + "-" + std::to_string(i);
-    if (std::rename(m_sDbFilePath.c_str(), aside.c_str()) != 0) {
+    std::string error;
+    const std::string aside = engine::WholeFile::setAside(m_sDbFilePath, "damaged", &error);
+    if (aside.empty()) {
         engine::logWarning("the progress database %s is damaged (%s) and could not be moved aside (%s); using it as it is",
-                    m_sDbFilePath.c_str(), damage.c_str(), std::strerror(errno));
+                    m_sDbFilePath.c_str(), damage.c_str(), error.c_str());
         return true;
     }
     // A journal left beside the damaged file belongs to it; replayed into the new
@@ -225,6 +186,8 @@ bool DBUtil::open(int /*flags*/) {
         db_ = nullptr;
         return false;
     }
+    // SQLite's own handler waits for another program's lock, backing off as it goes.
+    sqlite3_busy_timeout(db_, static_cast<int>(g_busyTimeLimit.count()));
     return true;
 }
 
@@ -235,41 +198,22 @@ bool DBUtil::close() {
         engine::log("closing a db cursor that was left open");
         cursors_.back()->close();
     }
-    int attempts = 0;
-    for (;;) {
-        const int rc = sqlite3_close(db_);
-        if (rc == SQLITE_OK) break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (sqlite3_next_stmt(db_, nullptr) != nullptr) {
-                // Statements made outside this class: waiting cannot help. Hand the
-                // connection to SQLite, which frees it when they are finalized.
-                engine::log("CCDatabase:close: error closing!: %d", rc);
-                sqlite3_close_v2(db_);
-                break;
-            }
-            if (waitForBusy(attempts)) continue;
-        }
+    const int rc = sqlite3_close(db_);
+    if (rc != SQLITE_OK) {
         engine::log("CCDatabase:close: error closing!: %d", rc);
-        break;
+        // Statements made outside this class keep it open: hand the connection to
+        // SQLite, which frees it once they are finalized.
+        if (rc == SQLITE_BUSY) sqlite3_close_v2(db_);
     }
     db_ = nullptr;
     inTransaction_ = false;
     return true;
 }
 
-bool DBUtil::waitForBusy(int& attempts) const {
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) busySince_ = now;
-    if (busyRetryTimeout_ <= 0 && now - busySince_ >= g_busyTimeLimit) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
-        engine::logWarning("the progress database %s stayed locked for %lld ms (another program holds it); "
-                    "giving up on this statement",
-                    m_sDbFilePath.c_str(), static_cast<long long>(waited));
-        return false;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
-    ++attempts;
-    return busyRetryTimeout_ <= 0 || attempts < busyRetryTimeout_;
+void DBUtil::reportLocked() const {
+    engine::logWarning("the progress database %s stayed locked for %lld ms (another program holds it); "
+                "giving up on this statement",
+                m_sDbFilePath.c_str(), static_cast<long long>(g_busyTimeLimit.count()));
 }
 
 void DBUtil::setBusyTimeLimit(std::chrono::milliseconds limit) { g_busyTimeLimit = limit; }
@@ -299,23 +243,16 @@ bool DBUtil::hadError() const {
 
 sqlite3_stmt* DBUtil::prepare(const char* sql, const char* caller, bool& ok) {
     sqlite3_stmt* statement = nullptr;
-    int attempts = 0;
-    for (;;) {
-        const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waitForBusy(attempts)) {
-            sqlite3_finalize(statement);
-            statement = nullptr;
-            continue;
-        }
-        if (rc != SQLITE_OK) {
-            engine::logWarning("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
-            sqlite3_finalize(statement);
-            ok = false;
-            return nullptr;
-        }
-        ok = true;
-        return statement;  // null for a text without a statement
+    const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) reportLocked();
+        engine::logWarning("CCDatabase:%s: DB Error: %d \"%s\"", caller, lastErrorCode(), lastErrorMessage().c_str());
+        sqlite3_finalize(statement);
+        ok = false;
+        return nullptr;
     }
+    ok = true;
+    return statement;  // null for a text without a statement
 }
 
 bool DBUtil::bind(sqlite3_stmt* statement, const std::vector<DBParameter>& parameters) {
@@ -408,26 +345,20 @@ bool DBUtil::runUpdate(const char* sql, const std::vector<DBParameter>* paramete
         inUse_ = false;
         return false;
     }
-    int attempts = 0;
-    for (;;) {
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (rc == SQLITE_LOCKED) {
-                const int reset = sqlite3_reset(statement);
-                if (reset != SQLITE_LOCKED)
-                    engine::log("CCDatabase:_executeUpdate: Unexpected result from sqlite3_reset (%d) eu", reset);
-            }
-            if (waitForBusy(attempts)) continue;
-            break;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (rc == SQLITE_LOCKED) {
+            const int reset = sqlite3_reset(statement);
+            if (reset != SQLITE_LOCKED)
+                engine::log("CCDatabase:_executeUpdate: Unexpected result from sqlite3_reset (%d) eu", reset);
         }
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) break;
-        if (rc == SQLITE_ERROR)
-            engine::log("Error calling sqlite3_step (%d: %s) SQLITE_ERROR", rc, lastErrorMessage().c_str());
-        else if (rc == SQLITE_MISUSE)
-            engine::log("Error calling sqlite3_step (%d: %s) SQLITE_MISUSE", rc, lastErrorMessage().c_str());
-        else
-            engine::log("Unknown error calling sqlite3_step (%d: %s)", rc, lastErrorMessage().c_str());
-        break;
+        reportLocked();
+    } else if (rc == SQLITE_ERROR) {
+        engine::log("Error calling sqlite3_step (%d: %s) SQLITE_ERROR", rc, lastErrorMessage().c_str());
+    } else if (rc == SQLITE_MISUSE) {
+        engine::log("Error calling sqlite3_step (%d: %s) SQLITE_MISUSE", rc, lastErrorMessage().c_str());
+    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        engine::log("Unknown error calling sqlite3_step (%d: %s)", rc, lastErrorMessage().c_str());
     }
     const int finalized = finalizeStatement(statement);
     inUse_ = false;

@@ -85,19 +85,19 @@ public:
 
     // Cursor bookkeeping: a connection is never closed under a live statement.
     void forgetCursor(DBResultSet* cursor);
-    // Waits 20 microseconds for a busy or locked database; false once the retry
-    // limit is used up. A limit of 0 retries until the database has stayed locked
-    // for the busy time limit: a lock another program never lets go of must not
-    // freeze the game, so the statement then fails with a log line.
-    bool waitForBusy(int& attempts) const;
-    // How long one statement waits for a locked database (2 s unless set; tests shorten it).
+    // A statement found the database still locked after SQLite's own busy handler
+    // waited the busy time limit: a lock another program never lets go of must not
+    // freeze the game, so the statement fails with this log line.
+    void reportLocked() const;
+    // How long one statement waits for a locked database (2 s unless set; tests
+    // shorten it); it takes effect at the next open.
     static void setBusyTimeLimit(std::chrono::milliseconds limit);
     static std::chrono::milliseconds busyTimeLimit();
 
 private:
     DBUtil();
 
-    // Prepares `sql`, retrying while the database is busy. On failure logs the
+    // Prepares `sql` (SQLite's busy handler waits for a lock). On failure logs the
     // "DB Error" line for `caller` and sets `ok` false. A text with no statement
     // in it succeeds with a null statement.
     sqlite3_stmt* prepare(const char* sql, const char* caller, bool& ok);
@@ -122,6 +122,4 @@ private:
     bool inTransaction_ = false;
     bool inUse_ = false;
     std::vector<DBResultSet*> cursors_;
-    // When the current wait for a locked database began.
-    mutable std::chrono::steady_clock::time_point busySince_;
 };

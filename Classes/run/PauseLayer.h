@@ -13,6 +13,7 @@ class PlayLayer;
 // which decides what their ends mean.
 class PauseLayer : public ScreenLayer, public engine::TargetedTouchDelegate {
 public:
+    std::string firstFocus() const override { return "clickedResume"; }
     static constexpr int kTouchPriority = -129;
 
     // Built from "Pause.ccbi" with the driving screen as the file's owner; the

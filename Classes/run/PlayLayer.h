@@ -39,6 +39,7 @@ class PlayLayer : public ScreenLayer,
                   public engine::StandardTouchDelegate,
                   public engine::AccelerometerDelegate {
 public:
+    std::string firstFocus() const override { return "clickedPause"; }
     // Collision tags of the driving screen.
     static constexpr int kTagTruck = 1;
     static constexpr int kTagGround = 3;

@@ -139,7 +139,7 @@ void PlayLayer::showGameOver() {
     // the results screen shows and turns into experience what is banked here.
     state->runCoins = runCoinCounter_;
     auto& store = engine::SettingsStore::shared();
-    store.setIntegerForKey(StoredSettings::kCoins, store.getIntegerForKey(StoredSettings::kCoins, 0) + runCoinCounter_);
+    StoredSettings::addToBalance(StoredSettings::kCoins, runCoinCounter_);
     store.flush();
     ++coinsBanked_;
     state->resultsShown = true;

@@ -51,7 +51,7 @@ void PlayLayer::clickedNitrous() {
     state->nitrousActive = true;
     activeNitrousSmoke_ = nitrousSmoke_;
     if (boostSmoke_ && isEffectActive(boostSmoke_)) stopEffect(boostSmoke_);
-    store.setIntegerForKey(StoredSettings::kNitrous, count - 1);
+    StoredSettings::addToBalance(StoredSettings::kNitrous, -1);
     store.flush();
     state->usedNitrous = true;
     updateCheatButtons();
@@ -63,7 +63,7 @@ void PlayLayer::clickedDoubler() {
     auto& store = engine::SettingsStore::shared();
     const int count = store.getIntegerForKey(StoredSettings::kDoubler, 0);
     if (!state || count <= 0 || coinMultiplier_ == 2) return;
-    store.setIntegerForKey(StoredSettings::kDoubler, count - 1);
+    StoredSettings::addToBalance(StoredSettings::kDoubler, -1);
     store.flush();
     coinMultiplier_ = 2;
     // The pulse would overwrite the dim look of a button with none left: the last
@@ -86,7 +86,7 @@ void PlayLayer::clickedWrench() {
     if (!state || count <= 0) return;
     state->health = 100.0f;
     store.setFloatForKey(StoredSettings::kHealth, 100.0f);
-    store.setIntegerForKey(StoredSettings::kWrenchs, count - 1);
+    StoredSettings::addToBalance(StoredSettings::kWrenchs, -1);
     store.flush();
     state->usedWrench = true;
     engine::AudioEngine::shared().playEffect("wrench.mp3");

@@ -97,9 +97,8 @@ void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char*
                           engine::Node* countLabel) {
     const int balance = store().getIntegerForKey(balanceKey, 0);
     if (balance > price - 1) {
-        const int count = store().getIntegerForKey(countKey, 0) + 1;
-        store().setIntegerForKey(countKey, count);
-        store().setIntegerForKey(balanceKey, balance - price);
+        const int count = StoredSettings::addToBalance(countKey, 1);
+        StoredSettings::addToBalance(balanceKey, -price);
         store().flush();
         showNumber(countLabel, count);
         GlobalActions::animateClick(dynamic_cast<engine::Node*>(sender));

@@ -10,6 +10,7 @@
 // its power-up buttons when the shop closes.
 class PrePlayBuyLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedPlay"; }
     static constexpr int kWrenchPrice = 5;    // dollars
     static constexpr int kDoublerPrice = 50;  // coins
     static constexpr int kNitrousPrice = 50;  // coins

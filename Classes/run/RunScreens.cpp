@@ -36,7 +36,7 @@ void RunScreens::openResults(GameState* state, engine::Texture2D* snapshot, cons
 }
 
 void RunScreens::openMap(GameState* state) {
-    engine::log("Run quit from the pause overlay");
+    engine::log("Run quit from the pause overlay after %.3f miles", state ? state->distance : 0.0f);
     if (mapHandler()) {
         mapHandler()(state);
         return;

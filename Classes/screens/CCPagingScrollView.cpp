@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "screens/CCPagingScrollViewListener.h"
 #include "engine/scene/Layer.h"
@@ -42,6 +43,25 @@ void CCPagingScrollView::gotoPage(int page) {
     // the arrows follow the page all the same.
     updateNav();
     if (listener) listener->pageSelected(page);
+}
+
+void CCPagingScrollView::reveal(engine::Node* descendant) {
+    if (!descendant || !container_ || pageCount <= 0 || pageSize <= 0) return;
+    // Where the node's centre sits in the container, and the page that rests
+    // with it nearest the middle of the view.
+    const engine::Size& size = descendant->getContentSize();
+    const engine::Vec2 world = descendant->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    const float y = convertToNodeSpace(world).y - getContentOffset().y;
+    int best = currentPage;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int page = 0; page < pageCount; ++page) {
+        const float distance = std::abs(y + offsetForPage(page).y - viewHeight() / 2);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = page;
+        }
+    }
+    if (best != currentPage) gotoPage(best);
 }
 
 void CCPagingScrollView::showPage(int page) {

@@ -32,6 +32,8 @@ public:
     void updateNav();
 
     void onTouchEnded(engine::Touch* touch) override;
+    // Turns to the page that shows `descendant` (the keyboard's focus came to it).
+    void reveal(engine::Node* descendant) override;
     // Settles like a release.
     void onTouchCancelled(engine::Touch* touch) override;
 

@@ -10,6 +10,7 @@ class ScrollView;
 // The credits overlay: a scroll view over the credits text, opened from the settings.
 class CreditsLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedCloseCredits"; }
     static constexpr const char* kFile = "Credits.ccbi";
 
     static CreditsLayer* createLayer(engine::Ref* owner = nullptr);

@@ -190,13 +190,13 @@ void GameOverLayer::setGameState(GameState* state, engine::Texture2D* texture, c
     const int oldXp = store.getIntegerForKey(StoredSettings::kXp, 0);
     const int newXp = settleExperience(oldXp, missionBonus);
     makeExperienceBar();
-    store.flush();
+    // What the results settle is on disk before the screen shows them.
+    store.flushAndWait();
     submitScore(oldXp, newXp);
 }
 
 int GameOverLayer::settleMissions() {
     GameState* state = gameState;
-    auto& store = engine::SettingsStore::shared();
     DBUtil* db = DBUtil::sharedInstance();
     int completed = 0;
     int missionBonus = 0;
@@ -222,7 +222,7 @@ int GameOverLayer::settleMissions() {
     }
     if (completed > 0) {
         if (earnedDollarsLabel) earnedDollarsLabel->setString(std::to_string(completed));
-        store.setIntegerForKey(StoredSettings::kDollars, store.getIntegerForKey(StoredSettings::kDollars, 0) + completed);
+        StoredSettings::addToBalance(StoredSettings::kDollars, completed);
         dollarsEarnedShown = true;
         missionsCountText = MissionRows::countLine(state->missionsComplete + completed, state->missionsTotal);
         missionsCountChanged = true;
@@ -234,8 +234,7 @@ int GameOverLayer::settleMissions() {
 int GameOverLayer::settleExperience(int oldXp, int missionBonus) {
     GameState* state = gameState;
     auto& store = engine::SettingsStore::shared();
-    const int newXp = static_cast<int>(static_cast<double>(oldXp) + state->runCoins * 0.75 + missionBonus);
-    store.setIntegerForKey(StoredSettings::kXp, newXp);
+    const int newXp = StoredSettings::addToBalance(StoredSettings::kXp, state->runCoins * 0.75 + missionBonus);
 
     const int rank = store.getIntegerForKey(StoredSettings::kXpLevel, StoredSettings::kXpLevelFallback);
     barStart = UserInfoLayer::rankFraction(rank, oldXp);

@@ -20,6 +20,7 @@ class Texture2D;
 // screen with the same truck (or to the map while the truck is wrecked).
 class GameOverLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedPlayAgain"; }
     static constexpr const char* kFile = "GameOver.ccbi";
     static constexpr const char* kLoadingFile = "Loading.ccbi";
     static constexpr const char* kNewLocationFile = "NewLocation.ccbi";

@@ -98,7 +98,7 @@ void HealthLayer::clickedBuy(engine::Ref*) {
         int health = static_cast<int>(std::trunc(store().getFloatForKey(StoredSettings::kHealth, 0)));
         engine::Analytics::shared().logEvent("FixDamage", {{"health", std::to_string(health)}});
         store().setFloatForKey(StoredSettings::kHealth, 100.0f);
-        store().setIntegerForKey(StoredSettings::kDollars, dollars - kRepairPrice);
+        StoredSettings::addToBalance(StoredSettings::kDollars, -kRepairPrice);
         store().flush();
         engine::AudioEngine::shared().playEffect("wrench.mp3");
         if (auto* map = dynamic_cast<MapLayer*>(getParent()); map && map->getUserInfoLayer())

@@ -12,6 +12,7 @@ class LabelBMFont;
 // and the instant repair for dollars.
 class HealthLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "HealthLayer.ccbi";
     static constexpr int kRepairPrice = 5;
 

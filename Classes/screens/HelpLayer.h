@@ -10,6 +10,7 @@ class MenuItemImage;
 // The help overlay over the main menu: six pages stepped by their timelines.
 class HelpLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedNext"; }
     static constexpr const char* kFile = "Help.ccbi";
     static constexpr int kPageCount = 6;
 

@@ -4,6 +4,7 @@
 #include "screens/LeaderboardLayerLoader.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
+#include "shell/LabelFit.h"
 #include "shell/NumberFormat.h"
 #include "bridges/OpenudidX.h"
 #include "bridges/Scoreoid.h"
@@ -183,7 +184,14 @@ void LeaderboardLayer::leaderboardLoaded(const LeaderboardRows& rows) {
         Place place = placeOfRow(i);
         engine::Layer* table = place.table == 1 ? scores1 : scores2;
         if (!table) continue;
-        setCellText(table->getChildByTag(place.nameTag), row.username);
+        engine::Node* name = table->getChildByTag(place.nameTag);
+        setCellText(name, row.username);
+        if (name) {
+            // Wide letters fill the place before the name's length limit does.
+            float& designed = nameScale[static_cast<std::size_t>(i)];
+            if (designed < 0) designed = name->getScaleX();
+            LabelFit::fitWidth(name, designed, kNameRoom);
+        }
         setCellText(table->getChildByTag(place.scoreTag), numberWithCommas(row.score));
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <string>
 
 #include "bridges/FacebookInfoListener.h"
+#include "bridges/HostText.h"
 #include "bridges/ScoreoidListener.h"
 #include "shell/ScreenLayer.h"
 #include "engine/ui/EditBox.h"
@@ -20,8 +22,12 @@ class LeaderboardLayer : public ScreenLayer,
                          public engine::EditBoxDelegate,
                          public ScoreoidListener {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "LeaderboardLayer.ccbi";
-    static constexpr int kNameMaxLength = 25;
+    static constexpr int kNameMaxLength = static_cast<int>(HostText::kNameLength);
+    // How wide, in points of its table, a name may be before it is shrunk to
+    // fit: it must end short of the score at the place's right edge.
+    static constexpr float kNameRoom = 88;
 
     static LeaderboardLayer* createLayer(engine::Ref* owner = nullptr);
     ~LeaderboardLayer() override;
@@ -69,7 +75,7 @@ public:
 
 protected:
     friend class ScreenLayerLoader<LeaderboardLayer>;
-    LeaderboardLayer() = default;
+    LeaderboardLayer() { nameScale.fill(-1); }
     void forgetRegistrations();
     // Runs the timeline of a panel, unless the page is leaving.
     void showPanel(const std::string& timeline);
@@ -83,4 +89,6 @@ protected:
     engine::Layer* scores2 = nullptr;
     engine::LabelBMFont* rankLabel = nullptr;
     engine::LabelBMFont* scoreLabel = nullptr;
+    // Each place's name label at its designed scale (-1 until first filled).
+    std::array<float, LeaderboardInfo::kRowsPerBlock> nameScale;
 };

@@ -7,6 +7,7 @@
 // opens the settings and help overlays.
 class MainLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedPlay"; }
     static constexpr const char* kFile = "MainScene.ccbi";
     static constexpr const char* kMusic = "Bootlegging_96.mp3";
 

@@ -19,6 +19,7 @@ class Sprite;
 // newsletter sign-up), the truck's condition, and the repair countdown.
 class MapLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedLocation"; }
     static constexpr const char* kFile = "MapLayer.ccbi";
     static constexpr const char* kHealthImage = "health_front.png";
     static constexpr int kLocationCount = 5;

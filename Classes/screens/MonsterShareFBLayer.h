@@ -14,6 +14,7 @@ class LabelTTF;
 // destroys when it leaves.
 class MonsterShareFBLayer : public ScreenLayer, public MonsterShareScreen {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "MonsterShareFBLayer.ccbi";
 
     static MonsterShareFBLayer* createLayer(engine::Ref* owner = nullptr);

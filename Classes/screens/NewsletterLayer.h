@@ -13,6 +13,7 @@ class LabelTTF;
 // opens the fifth location for good and goes straight to its pre-play screen.
 class NewsletterLayer : public ScreenLayer, public engine::EditBoxDelegate, public NewsletterListener {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "NewsletterLayer.ccbi";
     static constexpr int kEmailMaxLength = 50;
     static constexpr int kNewsletterLocation = 5;

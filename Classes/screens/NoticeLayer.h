@@ -9,6 +9,7 @@
 // "Exit" completes the notice removes itself; the screen below never closes it.
 class NoticeLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     // Reads `file` with `owner` as the file's owner and sets the picture (the
     // child with tag 1 of the root's child with tag 1) to `frame`. Autoreleased;
     // null when the file cannot be read.

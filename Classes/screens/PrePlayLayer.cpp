@@ -66,6 +66,10 @@ PrePlayLayer::~PrePlayLayer() {
     engine::setRetained(truckUpgradeHolder, static_cast<engine::Layer*>(nullptr));
 }
 
+std::string PrePlayLayer::firstFocus() const {
+    return playBtn && playBtn->isVisible() ? "clickedPlay" : "clickedNextTruck";
+}
+
 engine::MenuHandler PrePlayLayer::bindMenuSelector(engine::Ref* target, const std::string& name) {
     RIDGEHAUL_BIND_SELECTOR("clickedBack", onClickedBack);
     RIDGEHAUL_BIND_SELECTOR("clickedPlay", onClickedPlay);

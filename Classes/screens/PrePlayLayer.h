@@ -20,6 +20,8 @@ class Sprite;
 // the upgrade panel for the truck on the page, its missions and Play.
 class PrePlayLayer : public ScreenLayer, public CCPagingScrollViewListener {
 public:
+    // Play, or while the shown truck cannot be driven the way on to the next one.
+    std::string firstFocus() const override;
     static constexpr const char* kFile = "PrePlay.ccbi";
     static constexpr const char* kLoadingFile = "Loading.ccbi";
     static constexpr int kPageSlots = 12;

@@ -11,6 +11,7 @@ class MenuItemImage;
 // music, the record ghost truck and push notifications, and the way to the credits.
 class SettingsLayer : public ScreenLayer {
 public:
+    std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "SettingsLayer.ccbi";
     static constexpr const char* kCheckOn = "check_on.png";
     static constexpr const char* kCheckOff = "check_off.png";

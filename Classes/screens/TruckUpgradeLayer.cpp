@@ -138,7 +138,7 @@ void TruckUpgradeLayer::buy(Row row, engine::Ref* sender) {
     int balance = store().getIntegerForKey(StoredSettings::kCoins, 0);
     if (balance < price) return;
     store().setIntegerForKey(key, level + 1);
-    store().setIntegerForKey(StoredSettings::kCoins, balance - price);
+    StoredSettings::addToBalance(StoredSettings::kCoins, -price);
     store().flush();
     GlobalActions::animateClick(dynamic_cast<engine::Node*>(sender));
     GlobalActions::playClang();
@@ -155,7 +155,7 @@ void TruckUpgradeLayer::clickedUnlock(engine::Ref* sender) {
     int balance = store().getIntegerForKey(StoredSettings::kDollars, 0);
     if (balance < price) return;
     store().setBoolForKey(StoredSettings::truckUnlockedKey(truck), true);
-    store().setIntegerForKey(StoredSettings::kDollars, balance - price);
+    StoredSettings::addToBalance(StoredSettings::kDollars, -price);
     store().flush();
     unlocked = true;
     GlobalActions::animateClick(dynamic_cast<engine::Node*>(sender));

@@ -11,6 +11,7 @@
 #include "engine/designer/NodeLoader.h"
 #include "engine/designer/TimelineManager.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/FocusScope.h"
 
 // What every screen and overlay shares: it is built from its designer file by
 // its static createLayer (through createFromFile below), keeps the file's
@@ -20,7 +21,8 @@ class ScreenLayer : public engine::Layer,
                     public engine::SelectorBinder,
                     public engine::NodeLoadedListener,
                     public engine::MemberBinder,
-                    public engine::TimelineDelegate {
+                    public engine::TimelineDelegate,
+                    public engine::FocusScope {
 public:
     // Menus and scroll views inside an overlay once its entering timeline is done.
     static constexpr int kRaisedPriority = -130;
@@ -67,6 +69,8 @@ public:
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
     bool bindMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void timelineCompleted(const std::string& name) override;
+    // No named way on: the keyboard's focus starts on the top-left button.
+    std::string firstFocus() const override { return {}; }
 
 protected:
     ScreenLayer() = default;

@@ -1,5 +1,8 @@
 #include "shell/StoredSettings.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/io/SettingsStore.h"
 
 namespace {
@@ -18,9 +21,23 @@ bool StoredSettings::isTruckUnlocked(int truck) {
            engine::SettingsStore::shared().getBoolForKey(truckUnlockedKey(truck), kUnlockedFallback);
 }
 
+int StoredSettings::addToBalance(const char* key, double amount) {
+    auto& store = engine::SettingsStore::shared();
+    const int old = store.getIntegerForKey(key, 0);
+    // Every int and every sum of two ints is exact in a double.
+    double sum = std::trunc(static_cast<double>(old) + amount);
+    if (std::isnan(sum)) sum = old;
+    constexpr double kMost = std::numeric_limits<int>::max();
+    const int value = sum <= 0 ? 0 : sum >= kMost ? std::numeric_limits<int>::max() : static_cast<int>(sum);
+    store.setIntegerForKey(key, value);
+    return value;
+}
+
 bool StoredSettings::writeFirstRunDefaults() {
     auto& store = engine::SettingsStore::shared();
-    if (store.getIntegerForKey(kDefaultsVersion, kDefaultsVersionFallback) >= 1) return false;
+    // Any number of at least 1 means they were written (another tool may have kept
+    // it as 1.0 or 2.5); running them again would zero the player's balances.
+    if (store.getFloatForKey(kDefaultsVersion, kDefaultsVersionFallback) >= 1) return false;
     store.setIntegerForKey(kCoins, 0);
     store.setIntegerForKey(kDollars, 0);
     store.setIntegerForKey(kNitrous, 0);

@@ -43,6 +43,13 @@ public:
     // Truck 1 is always unlocked; others when their flag reads true.
     static bool isTruckUnlocked(int truck);
 
+    // Adds `amount` (negative to spend) to a balance or count ("coins", "dollars",
+    // "xp", "nitrous", "doubler", "wrenchs") and writes it without flushing, so a
+    // group of writes still flushes once. The sum stops at the integer limit and at
+    // zero instead of wrapping into a negative balance; a fraction (experience is
+    // earned at 0.75 a coin) is dropped. Returns the value written.
+    static int addToBalance(const char* key, double amount);
+
     // Writes the first-run values once per installation, "defaultsVersion" last,
     // then flushes. Returns true when it wrote them.
     static bool writeFirstRunDefaults();

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/render/GLRenderBackend.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
@@ -219,7 +220,8 @@ bool DesktopHost::start() {
 bool DesktopHost::runFrame() {
     auto& director = engine::Director::shared();
     Clock::time_point frameStart = Clock::now();
-    if (window_) {
+    if (window_ || input_.gamepads().isAvailable()) {
+        // Headless runs have no window events, but controllers (the script's too) still report.
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (!handleFullscreenKey(event)) input_.handle(event);
@@ -314,8 +316,13 @@ int DesktopHost::finish() {
         std::printf("%s\n", stats_.toJson(FrameStats::peakResidentKilobytes()).c_str());
         std::fflush(stdout);
     }
+    // The focus holds a button of the scene; let it go before the scene goes.
+    input_.bindings().focus().clear();
+    pad_.unplug();
     // Scene and textures go while the GL context still exists, then sound and window.
     director.reset();
+    // Quitting: every write handed to the settings writer is on disk before the process ends.
+    if (engine::SettingsStore::shared().isOpen()) engine::SettingsStore::shared().flushAndWait();
     engine::AudioEngine::shared().setBackend(nullptr);
     glBackend_.reset();
     nullBackend_.reset();

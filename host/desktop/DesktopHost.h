@@ -15,6 +15,7 @@
 #include "HostInput.h"
 #include "HostOptions.h"
 #include "ScriptRunner.h"
+#include "VirtualPad.h"
 
 class DesktopWindow;
 namespace engine {
@@ -65,6 +66,14 @@ private:
     void releaseKey(const std::string& name) override { input_.releaseKey(name); }
     void tilt(double x) override { input_.tilt(x); }
     void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
+    bool padButton(const std::string& button, bool down, std::string& error) override {
+        return pad_.setButton(button, down, error);
+    }
+    bool padAxis(const std::string& axis, double value, std::string& error) override {
+        return pad_.setAxis(axis, value, error);
+    }
+    void unplugPad() override { pad_.unplug(); }
+    const engine::MenuItem* focusedItem() const override { return input_.bindings().focus().focused(); }
 
     bool openWindow();
     // F11 or Alt+Enter; true when the event was that key.
@@ -81,6 +90,8 @@ private:
     std::unique_ptr<DesktopChannel> channel_;
     AppDelegate app_;
     HostInput input_;
+    // The script's controller; pulled out before the input's controllers close.
+    VirtualPad pad_;
     bool headless_;
     bool started_ = false;
     bool demo_ = false;  // a headless --run without a script plays itself

@@ -15,6 +15,7 @@
 #include "LocalLeaderboard.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/WholeFile.h"
 #include "engine/scene/Director.h"
 
 extern char** environ;
@@ -149,17 +150,17 @@ std::optional<std::string> DesktopServices::deviceId() {
         std::string id = *stored;
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
         if (id.size() == 40 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
-        engine::logWarning("desktop: %s is damaged; making a new device id", path.c_str());
+        const std::string aside = engine::WholeFile::setAside(path, "damaged");
+        engine::logWarning("desktop: %s is damaged (kept as %s); making a new device id", path.c_str(),
+                    aside.empty() ? "nothing" : aside.c_str());
     }
     std::random_device device;
     static const char digits[] = "0123456789abcdef";
     std::string id;
     for (int i = 0; i < 40; ++i) id += digits[device() % 16];
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file && std::fputs(id.c_str(), file) >= 0;
-    if (file) ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        engine::logWarning("desktop: cannot keep a device id in %s", path.c_str());
+    std::string error;
+    if (!engine::WholeFile::write(path, id, &error)) {
+        engine::logWarning("desktop: cannot keep a device id in %s: %s", path.c_str(), error.c_str());
         return std::nullopt;
     }
     return id;

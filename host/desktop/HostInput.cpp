@@ -1,27 +1,53 @@
 #include "HostInput.h"
 
+#include <cstdio>
+
 #include "engine/input/KeyDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/EditBox.h"
 
 using engine::KeyDispatcher;
 
-HostInput::HostInput(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
+HostInput::HostInput(Callbacks callbacks)
+    : callbacks_(std::move(callbacks)), gamepads_(static_cast<Gamepads::Player&>(*this)) {}
 
-std::string HostInput::keyName(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_RIGHT:
-    case SDLK_d: return KeyDispatcher::kForward;
-    case SDLK_LEFT:
-    case SDLK_a: return KeyDispatcher::kReverse;
-    case SDLK_UP:
-    case SDLK_w: return KeyDispatcher::kTiltUp;
-    case SDLK_DOWN:
-    case SDLK_s: return KeyDispatcher::kTiltDown;
+HostInput::~HostInput() = default;
+
+namespace {
+bool isArrow(const std::string& name) {
+    return name == KeyDispatcher::kUp || name == KeyDispatcher::kDown || name == KeyDispatcher::kLeft ||
+           name == KeyDispatcher::kRight;
+}
+} // namespace
+
+std::string HostInput::keyName(const SDL_Keysym& key) {
+    // By place, so an AZERTY keyboard drives with Z Q S D as a US one does with W A S D.
+    switch (key.scancode) {
+    case SDL_SCANCODE_D: return KeyDispatcher::kForward;
+    case SDL_SCANCODE_A: return KeyDispatcher::kReverse;
+    case SDL_SCANCODE_W: return KeyDispatcher::kTiltUp;
+    case SDL_SCANCODE_S: return KeyDispatcher::kTiltDown;
+    default: break;
+    }
+    switch (key.sym) {
+    case SDLK_RIGHT: return KeyDispatcher::kRight;
+    case SDLK_LEFT: return KeyDispatcher::kLeft;
+    case SDLK_UP: return KeyDispatcher::kUp;
+    case SDLK_DOWN: return KeyDispatcher::kDown;
     case SDLK_ESCAPE: return KeyDispatcher::kBack;
-    case SDLK_SPACE: return KeyDispatcher::kSelect;
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyDispatcher::kSelect;
     default: return {};
     }
+}
+
+std::string HostInput::drivingNameFor(const std::string& direction) {
+    if (direction == KeyDispatcher::kRight) return KeyDispatcher::kForward;
+    if (direction == KeyDispatcher::kLeft) return KeyDispatcher::kReverse;
+    if (direction == KeyDispatcher::kUp) return KeyDispatcher::kTiltUp;
+    if (direction == KeyDispatcher::kDown) return KeyDispatcher::kTiltDown;
+    return {};
 }
 
 engine::Vec2 HostInput::mouseToPoint(int x, int y) const {
@@ -30,6 +56,7 @@ engine::Vec2 HostInput::mouseToPoint(int x, int y) const {
 }
 
 void HostInput::handle(const SDL_Event& event) {
+    if (gamepads_.handle(event)) return;
     switch (event.type) {
     case SDL_QUIT:
         quit_ = true;
@@ -42,7 +69,10 @@ void HostInput::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_HIDDEN: goToBackground(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: comeToForeground(); break;
-        case SDL_WINDOWEVENT_LEAVE: bindings_.setPointer(std::nullopt); break;
+        case SDL_WINDOWEVENT_LEAVE:
+            bindings_.setPointer(std::nullopt);
+            lastMousePixel_.reset();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (callbacks_.resized) callbacks_.resized(event.window.data1, event.window.data2);
             break;
@@ -57,7 +87,7 @@ void HostInput::handle(const SDL_Event& event) {
         if (background_) break;
         if (typeIntoEditBox(event.key.keysym.sym)) break;
         if (!event.key.repeat) {
-            std::string name = keyName(event.key.keysym.sym);
+            std::string name = keyName(event.key.keysym);
             if (!name.empty()) pressKey(name);
         }
         break;
@@ -65,15 +95,23 @@ void HostInput::handle(const SDL_Event& event) {
         if (!background_) engine::EditBox::insertText(event.text.text);
         break;
     case SDL_KEYUP: {
-        std::string name = keyName(event.key.keysym.sym);
+        std::string name = keyName(event.key.keysym);
         if (!name.empty()) releaseKey(name);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
+        // The mouse is in use: the focus outline goes until a key is pressed.
+        bindings_.focus().setShown(false);
         if (event.button.button == SDL_BUTTON_LEFT && !background_)
             touchBegan(mouseToPoint(event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION: {
+        // Only a pointer that really moved: a window appearing under a resting
+        // pointer reports it once, and that is no use of the mouse.
+        engine::Vec2 pixel(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        if (lastMousePixel_ && (lastMousePixel_->x != pixel.x || lastMousePixel_->y != pixel.y))
+            bindings_.focus().setShown(false);
+        lastMousePixel_ = pixel;
         engine::Vec2 point = mouseToPoint(event.motion.x, event.motion.y);
         bindings_.setPointer(point);
         if (touching_) touchMoved(point);
@@ -100,11 +138,36 @@ bool HostInput::typeIntoEditBox(SDL_Keycode key) {
 }
 
 void HostInput::pressKey(const std::string& name) {
+    if (background_) return;
+    if (isArrow(name)) {
+        if (arrows_.count(name)) return;
+        // On the driving screen the arrows are the pedals and the tilt, elsewhere focus moves.
+        std::string driving = KeyBindings::isDriving() ? drivingNameFor(name) : std::string();
+        arrows_[name] = driving;
+        if (!driving.empty()) pressKey(driving);
+        else if (!engine::Director::shared().getKeyDispatcher().keyDown(name)) {
+            using Direction = engine::FocusNavigator::Direction;
+            bindings_.moveFocus(name == KeyDispatcher::kUp     ? Direction::Up
+                                : name == KeyDispatcher::kDown ? Direction::Down
+                                : name == KeyDispatcher::kLeft ? Direction::Left
+                                                               : Direction::Right);
+        }
+        return;
+    }
     if (held_[name]++ != 0) return;
     if (!engine::Director::shared().getKeyDispatcher().keyDown(name)) bindings_.press(name);
+    // A key is in use: show where the focus is.
+    bindings_.focus().setShown(true);
 }
 
 void HostInput::releaseKey(const std::string& name) {
+    if (auto arrow = arrows_.find(name); arrow != arrows_.end()) {
+        std::string driving = arrow->second;
+        arrows_.erase(arrow);
+        if (!driving.empty()) releaseKey(driving);
+        else engine::Director::shared().getKeyDispatcher().keyUp(name);
+        return;
+    }
     auto it = held_.find(name);
     if (it == held_.end()) return;
     if (--it->second > 0) return;
@@ -140,10 +203,15 @@ void HostInput::tilt(double x) {
 }
 
 void HostInput::beforeFrame() {
+    bindings_.refreshFocus();
     bool up = held_.count(KeyDispatcher::kTiltUp) != 0;
     bool down = held_.count(KeyDispatcher::kTiltDown) != 0;
+    const double stick = gamepads_.tilt();
     if (up != down) {
         tilt(up ? kTiltUpX : kTiltDownX);
+        tiltWasSent_ = true;
+    } else if (stick != 0) {
+        tilt(stick);
         tiltWasSent_ = true;
     } else if (tiltWasSent_) {
         // The device is level again once the keys are let go.
@@ -157,6 +225,7 @@ void HostInput::goToBackground() {
     background_ = true;
     // Nothing stays pressed while the player is away: a held drive key or a
     // finger down would otherwise keep driving on return.
+    arrows_.clear();
     while (!held_.empty()) {
         std::string name = held_.begin()->first;
         held_.erase(held_.begin());
@@ -172,6 +241,11 @@ void HostInput::goToBackground() {
         tiltWasSent_ = false;
     }
     if (callbacks_.enterBackground) callbacks_.enterBackground();
+}
+
+void HostInput::controllerUnplugged() {
+    // A run carries on without its driver otherwise.
+    if (bindings_.pauseRun()) std::fprintf(stderr, "ridgehaul: controller gone, run paused\n");
 }
 
 void HostInput::comeToForeground() {

@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "Gamepads.h"
 #include "KeyBindings.h"
 #include "engine/core/Geometry.h"
 
@@ -14,8 +16,12 @@
 // the background and back. A named key no screen takes acts through the key
 // bindings, as a finger on the button it stands for. While an edit box has the
 // focus the keyboard types into it instead. Scripts drive the same named-key
-// and touch paths.
-class HostInput {
+// and touch paths. Game controllers give the same named keys (Gamepads).
+//
+// The drive letters are taken by their place on the keyboard (where W, A, S and D
+// sit on a US layout), whatever letters the layout prints on them; the arrows
+// move the focus in menus and drive and tilt on the driving screen.
+class HostInput : private Gamepads::Player {
 public:
     struct Callbacks {
         std::function<void()> enterBackground;
@@ -30,6 +36,7 @@ public:
     static constexpr double kTiltDownX = 0.9;
 
     explicit HostInput(Callbacks callbacks);
+    ~HostInput() override;
 
     void handle(const SDL_Event& event);
     // Drawable pixels per window unit (HiDPI windows report the mouse in units).
@@ -37,12 +44,14 @@ public:
         pixelScaleX_ = x;
         pixelScaleY_ = y;
     }
-    // The named key for a key code, or empty.
-    static std::string keyName(SDL_Keycode key);
+    // The named key for a key: the drive letters by scancode, the rest by key code; or empty.
+    static std::string keyName(const SDL_Keysym& key);
+    // What an arrow's name stands for on the driving screen ("right" -> "forward"), or empty.
+    static std::string drivingNameFor(const std::string& direction);
 
     // Named keys; several physical keys may hold one name.
-    void pressKey(const std::string& name);
-    void releaseKey(const std::string& name);
+    void pressKey(const std::string& name) override;
+    void releaseKey(const std::string& name) override;
     // Touches in design points.
     void touchBegan(engine::Vec2 point);
     void touchMoved(engine::Vec2 point);
@@ -55,9 +64,15 @@ public:
     void beforeFrame();
     bool inBackground() const { return background_; }
     const KeyBindings& bindings() const { return bindings_; }
+    KeyBindings& bindings() { return bindings_; }
+    Gamepads& gamepads() { return gamepads_; }
     bool quitRequested() const { return quit_; }
 
 private:
+    // What the controllers do (Gamepads::Player).
+    bool isDriving() const override { return KeyBindings::isDriving(); }
+    void controllerUnplugged() override;
+
     void goToBackground();
     void comeToForeground();
     engine::Vec2 mouseToPoint(int x, int y) const;
@@ -66,9 +81,13 @@ private:
 
     Callbacks callbacks_;
     std::map<std::string, int> held_;  // name -> physical keys holding it
+    // Arrows held, and the driving name each pressed (empty: it moved the focus).
+    std::map<std::string, std::string> arrows_;
     KeyBindings bindings_;
+    Gamepads gamepads_;
     bool touching_ = false;
     engine::Vec2 lastTouch_;
+    std::optional<engine::Vec2> lastMousePixel_;
     bool background_ = false;
     bool quit_ = false;
     bool tiltWasSent_ = false;

@@ -13,6 +13,8 @@ using engine::KeyDispatcher;
 
 namespace {
 
+engine::Node* runningScene() { return engine::Director::shared().getRunningScene(); }
+
 void collectMenus(engine::Node* node, std::vector<engine::Menu*>& menus) {
     if (!node->isVisible()) return;
     if (auto* menu = dynamic_cast<engine::Menu*>(node); menu && menu->isEnabled() && menu->isRegistered())
@@ -31,6 +33,11 @@ const std::vector<std::string>& KeyBindings::backHandlers() {
 const std::vector<std::string>& KeyBindings::selectHandlers() {
     static const std::vector<std::string> handlers = {"clickedPlay",  "clickedPlayAgain", "clickedResume",
                                                       "clickedNext",  "clickedClose",     "clickedCloseCredits"};
+    return handlers;
+}
+
+const std::vector<std::string>& KeyBindings::pauseHandlers() {
+    static const std::vector<std::string> handlers = {"clickedResume", "clickedPause"};
     return handlers;
 }
 
@@ -63,11 +70,36 @@ std::vector<engine::MenuItem*> KeyBindings::reachableItems() {
 }
 
 engine::MenuItem* KeyBindings::focusedItem() const {
+    if (focus_.isShown() && focus_.focused() && focus_.focused()->isRunning()) return focus_.focused();
     std::vector<engine::MenuItem*> items = reachableItems();
     if (pointer_)
         for (engine::MenuItem* item : items)
             if (item->containsWorldPoint(*pointer_)) return item;
     return firstWithHandler(items, selectHandlers());
+}
+
+void KeyBindings::refreshFocus() { focus_.refresh(runningScene()); }
+
+bool KeyBindings::moveFocus(engine::FocusNavigator::Direction direction) {
+    return focus_.move(runningScene(), direction);
+}
+
+bool KeyBindings::isDriving() {
+    engine::Node* pedal = ScriptRunner::findTapTarget(kForwardPedal);
+    if (!pedal) return false;
+    std::vector<engine::MenuItem*> items = engine::FocusNavigator::candidates(runningScene());
+    return items.empty() || engine::FocusNavigator::scopeOf(items.front()) == engine::FocusNavigator::scopeOf(pedal);
+}
+
+bool KeyBindings::pauseRun() {
+    if (!isDriving()) return false;
+    engine::MenuItem* pause = firstWithHandler(engine::FocusNavigator::candidates(runningScene()), {"clickedPause"});
+    if (!pause) return false;
+    engine::Vec2 point = ScriptRunner::centreOf(pause);
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    touches.touchBegan(kPauseTouchId, point);
+    touches.touchEnded(kPauseTouchId, point);
+    return true;
 }
 
 engine::MenuItem* KeyBindings::backItem() { return firstWithHandler(reachableItems(), backHandlers()); }
@@ -88,6 +120,15 @@ bool KeyBindings::press(const std::string& name) {
     } else if (name == KeyDispatcher::kSelect) {
         target = focusedItem();
         id = kSelectTouchId;
+    } else if (name == KeyDispatcher::kPause) {
+        target = firstWithHandler(reachableItems(), pauseHandlers());
+        id = kPauseTouchId;
+    } else if (name == kNitrous || name == kDoubler || name == kWrench) {
+        if (!isDriving()) return false;
+        target = ScriptRunner::findTapTarget(name == kNitrous   ? kNitrousButton
+                                             : name == kDoubler ? kDoublerButton
+                                                                : kWrenchButton);
+        id = name == kNitrous ? kNitrousTouchId : name == kDoubler ? kDoublerTouchId : kWrenchTouchId;
     }
     if (!target) return false;
     Finger finger{id, ScriptRunner::centreOf(target)};

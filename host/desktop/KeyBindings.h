@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/ui/FocusNavigator.h"
 
 namespace engine {
 class MenuItem;
@@ -17,10 +18,13 @@ class Node;
 //  - "forward" / "reverse" hold the driving screen's pedals;
 //  - "back" presses the screen's way back: an overlay's close or resume button,
 //    a back button, or the pause button of the driving screen;
-//  - "select" presses the focused menu item: the one under the mouse pointer,
-//    otherwise the screen's way on (play, resume, close). Never a button the
-//    pointer is not on for anything else: the first item of many screens buys
-//    or unlocks something, and a key must not spend the player's money.
+//  - "select" presses the focused menu item: the keyboard's focus while it is
+//    shown, else the item under the mouse pointer, else the screen's way on
+//    (play, resume, close). Focus starts on the way on, never on a button that
+//    buys or unlocks something: a key must not spend the player's money unasked;
+//  - "up", "down", "left", "right" move the focus;
+//  - "pause" pauses a run or resumes it;
+//  - "nitrous", "doubler", "wrench" fire the driving screen's power-ups.
 // Each key has a touch id of its own, so the mouse and several keys can be down
 // together, as fingers can.
 class KeyBindings {
@@ -29,13 +33,25 @@ public:
     static constexpr int kReverseTouchId = 2;
     static constexpr int kBackTouchId = 3;
     static constexpr int kSelectTouchId = 4;
+    static constexpr int kPauseTouchId = 5;
+    static constexpr int kNitrousTouchId = 6;
+    static constexpr int kDoublerTouchId = 7;
+    static constexpr int kWrenchTouchId = 8;
+    static constexpr const char* kNitrous = "nitrous";
+    static constexpr const char* kDoubler = "doubler";
+    static constexpr const char* kWrench = "wrench";
     // Designer member names of the driving screen's pedals.
     static constexpr const char* kForwardPedal = "accelBtn";
     static constexpr const char* kReversePedal = "decelBtn";
+    static constexpr const char* kNitrousButton = "nitrousBtn";
+    static constexpr const char* kDoublerButton = "doublerBtn";
+    static constexpr const char* kWrenchButton = "wrenchBtn";
     // Handler names "back" presses, the first found in this order.
     static const std::vector<std::string>& backHandlers();
     // Handler names "select" presses when the pointer is on no item, likewise.
     static const std::vector<std::string>& selectHandlers();
+    // Handler names "pause" presses, likewise.
+    static const std::vector<std::string>& pauseHandlers();
 
     // True when the key put a finger down.
     bool press(const std::string& name);
@@ -46,6 +62,17 @@ public:
 
     // Where the mouse pointer is, in design points (none once it left the window).
     void setPointer(std::optional<engine::Vec2> point) { pointer_ = point; }
+
+    // The focus over the running scene's buttons.
+    engine::FocusNavigator& focus() { return focus_; }
+    const engine::FocusNavigator& focus() const { return focus_; }
+    void refreshFocus();
+    bool moveFocus(engine::FocusNavigator::Direction direction);
+    // True while the driving screen has the controls: its pedal is on the stage
+    // and no overlay's buttons are over it.
+    static bool isDriving();
+    // Pauses a run that is being driven (a controller was pulled out); false otherwise.
+    bool pauseRun();
 
     // Menu items that take touches now: visible and enabled, in menus that take
     // touches, the menu a touch tries first (overlays) first. A cover that
@@ -62,4 +89,5 @@ private:
     };
     std::map<std::string, Finger> held_;
     std::optional<engine::Vec2> pointer_;
+    engine::FocusNavigator focus_;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/WholeFile.h"
 
 namespace {
 
@@ -49,9 +50,14 @@ void LocalLeaderboard::load() {
     }
     if (!ok) {
         // Keep the damaged file for inspection rather than writing over it.
-        std::string aside = path_ + ".corrupt";
-        std::rename(path_.c_str(), aside.c_str());
-        engine::logWarning("desktop leaderboard: %s is damaged; moved to %s and starting empty", path_.c_str(), aside.c_str());
+        std::string error;
+        const std::string aside = engine::WholeFile::setAside(path_, "corrupt", &error);
+        if (aside.empty())
+            engine::logWarning("desktop leaderboard: %s is damaged and could not be moved aside (%s); starting empty",
+                        path_.c_str(), error.c_str());
+        else
+            engine::logWarning("desktop leaderboard: %s is damaged; moved to %s and starting empty", path_.c_str(),
+                        aside.c_str());
         users_.clear();
     }
 }
@@ -75,12 +81,9 @@ bool LocalLeaderboard::save() const {
     writer.EndArray();
     writer.EndObject();
 
-    std::string temp = path_ + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    bool ok = file && std::fwrite(buffer.GetString(), 1, buffer.GetSize(), file) == buffer.GetSize();
-    if (file) ok = (std::fclose(file) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path_.c_str()) == 0;
-    if (!ok) engine::logWarning("desktop leaderboard: cannot write %s", path_.c_str());
+    std::string error;
+    const bool ok = engine::WholeFile::write(path_, std::string(buffer.GetString(), buffer.GetSize()), &error);
+    if (!ok) engine::logWarning("desktop leaderboard: cannot write %s: %s", path_.c_str(), error.c_str());
     return ok;
 }
 

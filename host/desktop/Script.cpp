@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Gamepads.h"
 #include "engine/input/KeyDispatcher.h"
 
 namespace {
@@ -12,14 +13,6 @@ namespace {
 bool toFloat(const std::string& s, float& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
-
-bool isKnownKey(const std::string& name) {
-    using engine::KeyDispatcher;
-    for (const char* known : {KeyDispatcher::kForward, KeyDispatcher::kReverse, KeyDispatcher::kTiltUp,
-                              KeyDispatcher::kTiltDown, KeyDispatcher::kBack, KeyDispatcher::kSelect})
-        if (name == known) return true;
-    return false;
 }
 
 std::string trim(const std::string& s) {
@@ -45,6 +38,15 @@ std::string afterWords(const std::string& line, int count) {
 }
 
 } // namespace
+
+bool Script::isKnownKey(const std::string& name) {
+    using engine::KeyDispatcher;
+    for (const char* known : {KeyDispatcher::kForward, KeyDispatcher::kReverse, KeyDispatcher::kTiltUp,
+                              KeyDispatcher::kTiltDown, KeyDispatcher::kBack, KeyDispatcher::kSelect, KeyDispatcher::kUp,
+                              KeyDispatcher::kDown, KeyDispatcher::kLeft, KeyDispatcher::kRight})
+        if (name == known) return true;
+    return false;
+}
 
 std::optional<Script> Script::parse(const std::string& text, std::string& error) {
     Script script;
@@ -90,7 +92,8 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         } else if (verb == "key") {
             if (w.size() != 3 || (w[2] != "down" && w[2] != "up")) return fail("key needs a name and down or up");
             if (!isKnownKey(w[1]))
-                return fail("unknown key " + w[1] + "; keys are forward, reverse, tiltUp, tiltDown, back, select");
+                return fail("unknown key " + w[1] +
+                            "; keys are forward, reverse, tiltUp, tiltDown, back, select, up, down, left, right");
             c.kind = Kind::Key;
             c.name = w[1];
             c.down = w[2] == "down";
@@ -116,6 +119,28 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
             c.kind = Kind::ExpectText;
             c.name = w[1];
             c.words = afterWords(raw, 2);
+        } else if (verb == "pad") {
+            if (w.size() == 2 && w[1] == "unplug") c.kind = Kind::Unplug;
+            else if (w.size() == 3 && (w[2] == "down" || w[2] == "up")) {
+                if (Gamepads::buttonFromName(w[1]) < 0)
+                    return fail("unknown button " + w[1] +
+                                "; buttons are a, b, x, y, back, start, leftshoulder, rightshoulder, dpup, dpdown, "
+                                "dpleft, dpright");
+                c.kind = Kind::Pad;
+                c.name = w[1];
+                c.down = w[2] == "down";
+            } else return fail("pad needs a button and down or up, or unplug");
+        } else if (verb == "axis") {
+            if (w.size() != 3 || !toFloat(w[2], c.x) || c.x < -1 || c.x > 1)
+                return fail("axis needs a name and a value from -1 to 1");
+            if (Gamepads::axisFromName(w[1]) < 0)
+                return fail("unknown axis " + w[1] + "; axes are leftx, lefty, rightx, righty, lefttrigger, righttrigger");
+            c.kind = Kind::Axis;
+            c.name = w[1];
+        } else if (verb == "expect-focus") {
+            if (w.size() != 2) return fail("expect-focus needs one button name");
+            c.kind = Kind::ExpectFocus;
+            c.name = w[1];
         } else {
             return fail("unknown command " + verb);
         }

@@ -151,6 +151,25 @@ bool ScriptRunner::run(const Script::Command& c) {
         if (*shown != c.words) return fail(c, c.name + " shows \"" + *shown + "\"");
         return true;
     }
+    case Kind::Pad: {
+        std::string error;
+        if (!target_.padButton(c.name, c.down, error)) return fail(c, error);
+        return true;
+    }
+    case Kind::Axis: {
+        std::string error;
+        if (!target_.padAxis(c.name, c.x, error)) return fail(c, error);
+        return true;
+    }
+    case Kind::Unplug: target_.unplugPad(); return true;
+    case Kind::ExpectFocus: {
+        const engine::MenuItem* item = target_.focusedItem();
+        if (!item) return fail(c, "no button has the focus");
+        if (item->getHandlerName() != c.name && item->getName() != c.name)
+            return fail(c, "the focus is on " + (item->getName().empty() ? item->getHandlerName()
+                                                                         : item->getName() + " (" + item->getHandlerName() + ")"));
+        return true;
+    }
     case Kind::ExpectScene: {
         std::string actual = runningScreenClass();
         if (actual.empty()) return fail(c, "no scene is running");

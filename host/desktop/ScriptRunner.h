@@ -6,6 +6,7 @@
 #include "engine/core/Geometry.h"
 
 namespace engine {
+class MenuItem;
 class Node;
 }
 
@@ -26,6 +27,12 @@ public:
         virtual void tilt(double x) = 0;
         // Taken after the frame in which the command ran has been drawn.
         virtual void screenshot(const std::string& file) = 0;
+        // The script's game controller; false with `error` set when there is none.
+        virtual bool padButton(const std::string& button, bool down, std::string& error) = 0;
+        virtual bool padAxis(const std::string& axis, double value, std::string& error) = 0;
+        virtual void unplugPad() = 0;
+        // The button the keyboard's focus is on, or null.
+        virtual const engine::MenuItem* focusedItem() const = 0;
     };
     enum class State { Running, Finished, Failed };
 

@@ -62,8 +62,10 @@ TEST_F(HostCallbacksTest, AddCoinsAddsAnyAmountAndFlushes) {
         int amount;
         int expected;
     };
-    for (Case c : {Case{100, 25, 125}, Case{100, 0, 100}, Case{100, -30, 70}, Case{10, -30, -20},
-                   Case{INT_MAX - 5, 100, INT_MAX}, Case{INT_MIN + 5, -100, INT_MIN}}) {
+    // A balance never goes below zero, and a negative one from a damaged file comes back to zero.
+    for (Case c : {Case{100, 25, 125}, Case{100, 0, 100}, Case{100, -30, 70}, Case{10, -30, 0},
+                   Case{INT_MAX - 5, 100, INT_MAX}, Case{INT_MAX, INT_MAX, INT_MAX}, Case{INT_MIN + 5, -100, 0},
+                   Case{-50, 80, 30}}) {
         SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.amount));
         auto& store = engine::SettingsStore::shared();
         store.setIntegerForKey("coins", c.start);

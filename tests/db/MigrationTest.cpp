@@ -36,7 +36,7 @@ TEST_F(MigrationTest, FirstStartCopiesTheAssetAndMigratesOnce) {
     EXPECT_EQ(raw.integer("select max(truck) from achievements"), 13);
     EXPECT_EQ(raw.integer("select count(*) from achievements where progress<>0 or complete<>0 or active<>0"), 0);
     // No temporary copy is left beside the working file.
-    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".tmp"));
 
     log.clear();
     EXPECT_EQ(DBUtil::sharedInstance(), db);
@@ -134,7 +134,7 @@ TEST_F(MigrationTest, MissingInitialDatabaseMakesNoWorkingFile) {
     EXPECT_EQ(DBUtil::sharedInstance(), nullptr);
     EXPECT_TRUE(log.contains("could not read initial db file ridgehaul.sqlite; no working db made"));
     EXPECT_FALSE(std::filesystem::exists(workingDbPath()));
-    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".tmp"));
 
     // Once the asset is back, the next call prepares the database normally.
     writeFile(assetFile("ridgehaul.sqlite"), readFile(publishedAsset("ridgehaul.sqlite")));
@@ -147,11 +147,11 @@ TEST_F(MigrationTest, MissingInitialDatabaseMakesNoWorkingFile) {
 TEST_F(MigrationTest, AHalfWrittenCopyFromAnEarlierStartIsNotTakenForTheDatabase) {
     useMissionList("missions_three.json");
     const std::string asset = readFile(assetFile("ridgehaul.sqlite"));
-    writeFile(workingDbPath() + ".part", asset.substr(0, asset.size() / 3));
+    writeFile(workingDbPath() + ".tmp", asset.substr(0, asset.size() / 3));
     DBUtil* db = DBUtil::sharedInstance();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->getVersion(), 2);
-    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".tmp"));
     RawDb raw(workingDbPath());
     EXPECT_EQ(raw.integer("select count(*) from achievements"), 13 * 3);
 }

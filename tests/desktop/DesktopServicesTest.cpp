@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -145,14 +147,24 @@ TEST_F(DesktopServicesTest, TiedScoresShareARank) {
     EXPECT_EQ(top[1].username, "A") << "the earlier sign-up is listed first";
 }
 
-TEST_F(DesktopServicesTest, ADamagedLeaderboardFileIsKeptAsideAndTheBoardStartsEmpty) {
-    std::string path = dataDir.file("damaged.json");
-    std::ofstream(path) << "{\"users\": [ {\"id\": 1";
-    engine::LogCapture log;
-    LocalLeaderboard board(path);
-    EXPECT_EQ(board.size(), 0u);
-    EXPECT_TRUE(engine::FileUtils::fileExists(path + ".corrupt"));
-    EXPECT_EQ(log.count("damaged"), 1u);
+// Each damaged file is kept under a name of its own: a second one never writes
+// over the first.
+TEST_F(DesktopServicesTest, DamagedLeaderboardFilesAreEachKeptAsideAndTheBoardStartsEmpty) {
+    const std::string path = dataDir.file("damaged.json");
+    const std::string damage[] = {"{\"users\": [ {\"id\": 1", "{\"users\": 7}"};
+    for (const std::string& bytes : damage) {
+        std::ofstream(path) << bytes;
+        engine::LogCapture log;
+        LocalLeaderboard board(path);
+        EXPECT_EQ(board.size(), 0u);
+        EXPECT_EQ(log.count("damaged"), 1u);
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir.path()))
+        if (entry.path().filename().string().starts_with("damaged.json.corrupt"))
+            kept.push_back(*engine::FileUtils::readFile(entry.path().string()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{damage[1], damage[0]}));
 }
 
 TEST_F(DesktopServicesTest, ShareSucceedsAfterAShortDelay) {

@@ -74,6 +74,22 @@ TEST_F(ActionTest, RepeatAndRepeatForeverKeepTheirRhythm) {
     EXPECT_EQ(forever, 5);
 }
 
+// Actions of different nodes step in the order the nodes were first given one,
+// never in the order of their addresses, which change from launch to launch.
+TEST_F(ActionTest, NodesStepInTheOrderTheirActionsStarted) {
+    auto* a = Node::create();
+    auto* b = Node::create();
+    node->getParent()->addChild(a);
+    node->getParent()->addChild(b);
+    Node* high = a > b ? a : b;
+    Node* low = a > b ? b : a;
+    std::vector<std::string> stepped;
+    high->runAction(CallFunc::create([&] { stepped.push_back("first"); }));
+    low->runAction(CallFunc::create([&] { stepped.push_back("second"); }));
+    stepFrames(1);
+    EXPECT_EQ(stepped, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(ActionTest, PausedTargetsHoldTheirActions) {
     node->runAction(MoveTo::create(1, Vec2(60, 0)));
     stepFrames(10);

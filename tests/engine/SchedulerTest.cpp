@@ -110,3 +110,20 @@ TEST_F(SchedulerTest, CleanupDropsEveryCallbackOfTheSubtree) {
     EXPECT_EQ(child->updates, 1);
     EXPECT_EQ(ticks, 1);
 }
+
+// Timers of different targets fire in the order the targets were first given
+// one, never in the order of their addresses: addresses change from launch to
+// launch, and a seeded run must repeat exactly.
+TEST_F(SchedulerTest, TimersOfDifferentTargetsFireInTheOrderTheyWereScheduled) {
+    auto* a = Node::create();
+    auto* b = Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    Node* high = a > b ? a : b;
+    Node* low = a > b ? b : a;
+    std::vector<std::string> fired;
+    high->scheduleOnce([&](float) { fired.push_back("first"); }, 0.0f, "t");
+    low->scheduleOnce([&](float) { fired.push_back("second"); }, 0.0f, "t");
+    stepFrames(1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"first", "second"}));
+}

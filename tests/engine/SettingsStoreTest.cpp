@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <limits>
 #include <map>
 
@@ -41,9 +48,7 @@ TEST(SettingsStore, ValuesOfEveryTypeSurviveAFlushAndReopen) {
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 1234);
     EXPECT_FALSE(store.getBoolForKey("ghostTruck", true));
     EXPECT_FLOAT_EQ(store.getFloatForKey("health", 0), 37.5f);
-    // A whole-number float stays a float, not an integer.
     EXPECT_FLOAT_EQ(store.getFloatForKey("round", 0), 100.0f);
-    EXPECT_EQ(store.getIntegerForKey("round", -1), -1);
     EXPECT_EQ(store.getStringForKey("name", ""), "O'Hara \"quoted\" %s\n");
 }
 
@@ -57,6 +62,47 @@ TEST(SettingsStore, EachKeyKeepsItsFirstType) {
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 5);
     EXPECT_EQ(store.getStringForKey("coins", "fallback"), "fallback");
     EXPECT_TRUE(log.contains("coins"));
+}
+
+// A number is a number: a whole float reads as the integer it holds, an integer
+// reads as a float, and a write of the other numeric type replaces the value.
+TEST(SettingsStore, NumbersReadAsTheNumberTheyHoldWhicheverNumericTypeTheFileGave) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    const struct {
+        const char* json;
+        int asInteger;  // -1: the fallback
+        float asFloat;
+    } cases[] = {
+        {"1.0", 1, 1.0f},       {"500", 500, 500.0f},     {"-3.0", -3, -3.0f},   {"2.5", -1, 2.5f},
+        {"1e10", kMost, 1e10f}, {"0.0", 0, 0.0f},         {"1e-3", -1, 1e-3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::map<std::string, SettingsStore::Value> values;
+        ASSERT_TRUE(SettingsStore::parse(std::string("{\"n\": ") + c.json + "}", values));
+        TempDir dir;
+        const std::string path = dir.file("s.json");
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(SettingsStore::serialize(values).c_str(), f);
+        std::fclose(f);
+        SettingsStore store;
+        ASSERT_TRUE(store.open(path));
+        EXPECT_EQ(store.getIntegerForKey("n", -1), c.asInteger);
+        EXPECT_FLOAT_EQ(store.getFloatForKey("n", -1), c.asFloat);
+    }
+    TempDir dir;
+    SettingsStore store;
+    store.open(dir.file("s.json"));
+    store.setFloatForKey("coins", 12.0f);
+    store.setIntegerForKey("coins", 40);
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 40);
+    store.setFloatForKey("coins", 2.5f);
+    EXPECT_FLOAT_EQ(store.getFloatForKey("coins", 0), 2.5f);
+    // Not a number: still refused.
+    engine::LogCapture log;
+    store.setBoolForKey("coins", true);
+    EXPECT_FLOAT_EQ(store.getFloatForKey("coins", 0), 2.5f);
+    EXPECT_TRUE(log.contains("refusing a boolean"));
 }
 
 // A number past its type's range (only a hand-edited or damaged file holds one)
@@ -117,13 +163,36 @@ TEST(SettingsStore, CorruptFileIsKeptAsideAndLogged) {
     EXPECT_TRUE(store.flush());
 }
 
+// A second damaged file found at a later start never writes over the first one kept.
+TEST(SettingsStore, TwoDamagedFilesSetAsideOneAfterTheOtherAreBothKept) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    const std::string damage[] = {"{\"coins\": 12, \"dollars\": ", "{\"coins\": 900"};
+    for (const std::string& bytes : damage) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(bytes.c_str(), f);
+        std::fclose(f);
+        SettingsStore store;
+        EXPECT_FALSE(store.open(path));
+        store.setIntegerForKey("coins", 3);
+        EXPECT_TRUE(store.flush());
+    }
+    std::vector<std::string> kept;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().starts_with("s.json.corrupt-"))
+            kept.push_back(*engine::FileUtils::readFile(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{damage[0], damage[1]}));
+}
+
 TEST(SettingsStore, FlushIntoAMissingDirectoryFailsAndKeepsTheValues) {
     TempDir dir;
     SettingsStore store;
     store.open(dir.file("no/such/dir/s.json"));
     store.setIntegerForKey("coins", 9);
     engine::LogCapture log;
-    EXPECT_FALSE(store.flush());
+    // The writer thread finds out; the caller who waits hears of it.
+    EXPECT_FALSE(store.flushAndWait());
     EXPECT_TRUE(log.contains("flush"));
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 9);
 }
@@ -160,4 +229,41 @@ TEST(SettingsStore, KillDuringFlushLeavesAWholeFile) {
         ASSERT_TRUE(reopened.open(path)) << "round " << round;
         EXPECT_GE(reopened.getIntegerForKey("generation", -1), 0);
     }
+}
+
+// The caller never waits for the disk: with the disk stuck (the temporary file a
+// pipe nobody reads yet) flush() returns at once and the store goes on working;
+// the stuck write fails with a line and the next one lands.
+TEST(SettingsStore, AFlushNeverWaitsForTheDisk) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    const std::string temp = path + ".tmp";
+    SettingsStore store;
+    store.open(path);
+    store.setIntegerForKey("coins", 1);
+    ASSERT_TRUE(store.flushAndWait());
+    ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+    auto* previous = std::signal(SIGPIPE, SIG_IGN);
+
+    store.setIntegerForKey("coins", 2);
+    auto flushing = std::async(std::launch::async, [&store] { return store.flush(); });
+    const bool returned = flushing.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "flush() waited for the disk";
+    store.setIntegerForKey("coins", 3);
+    EXPECT_EQ(store.getIntegerForKey("coins", 0), 3);
+
+    // Let the stuck write through: it fails (a pipe cannot be synced) and leaves the old file.
+    engine::LogCapture log;
+    const int reader = ::open(temp.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (int i = 0; i < 500 && std::filesystem::exists(std::filesystem::symlink_status(temp)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(reader);
+    flushing.get();
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(store.flushAndWait());
+    EXPECT_TRUE(log.contains("flush of " + path + " failed"));
+    SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(path));
+    EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 3);
 }

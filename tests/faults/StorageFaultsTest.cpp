@@ -3,10 +3,17 @@
 // another program. Each fault ends in a log line, the game carries on, and what
 // was stored before stays readable.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "progress/Achievement.h"
 #include "DBTest.h"
@@ -64,13 +71,13 @@ TEST_P(SettingsFullDiskTest, AFailedFlushKeepsTheLastFileAndTheNewValues) {
     store.open(path);
     store.setIntegerForKey("coins", 1200);
     store.setBoolForKey("truck2_unlocked", true);
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.flushAndWait());
 
     store.setIntegerForKey("coins", 1500);
     {
         auto full = GetParam().fill(path);
         engine::LogCapture log;
-        EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(store.flushAndWait());
         EXPECT_TRUE(log.contains("flush of " + path + " failed")) << GetParam().name;
         EXPECT_TRUE(log.contains("the previous file is kept"));
     }
@@ -83,7 +90,7 @@ TEST_P(SettingsFullDiskTest, AFailedFlushKeepsTheLastFileAndTheNewValues) {
         EXPECT_TRUE(onDisk.getBoolForKey("truck2_unlocked", false));
     }
     // With room again the next flush writes everything.
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.flushAndWait());
     SettingsStore reopened;
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 1500);
@@ -96,6 +103,65 @@ INSTANTIATE_TEST_SUITE_P(Faults, SettingsFullDiskTest, ::testing::ValuesIn(kFull
                                  if (c == ' ') c = '_';
                              return name;
                          });
+
+// The real program killed at moments spread over a run of truck 1, while the run
+// writes the truck's health at every hard landing and checkpoint: each time the
+// settings file is whole and holds one state the game wrote (the latest or an
+// earlier one), and what the player had is there.
+TEST(SettingsKilledDuringARun, LeavesAWholeFileHoldingAStateTheGameWrote) {
+    int roundsWithRunWrites = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const std::string data = dir.file("data");
+        fs::create_directories(data);
+        std::string earned = "{\"defaultsVersion\": 1, \"coins\": 4321, \"dollars\": 17, \"xp\": 900, \"xplevel\": 4";
+        // A bigger file keeps each write open longer, so kills land inside writes too.
+        for (int i = 0; i < 300; ++i) earned += ", \"filler" + std::to_string(i) + "\": \"" + std::string(200, 'x') + "\"";
+        writeFile(data + "/settings.json", earned + "}");
+
+        // Everything the child needs is made before the fork: it only execs.
+        std::string program = RIDGEHAUL_BINARY;
+        std::vector<std::string> args = {program, "--headless", "--run", "1:1", "--frames", "5700", "--data-dir", data};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        // Once the run has written its first hard landing, a little later each round.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<std::string> text = engine::FileUtils::readFile(data + "/settings.json");
+            if (text && text->find("\"health\"") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(9 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        engine::SettingsStore after;
+        ASSERT_TRUE(after.open(data + "/settings.json")) << "the kill tore the settings file";
+        EXPECT_TRUE(filesStartingWith(data, "settings.json.corrupt").empty());
+        EXPECT_EQ(after.getIntegerForKey("defaultsVersion", 0), 1);
+        EXPECT_GE(after.getIntegerForKey("coins", 0), 4321);
+        EXPECT_EQ(after.getIntegerForKey("dollars", 0), 17);
+        EXPECT_EQ(after.getIntegerForKey("xp", 0), 900);
+        EXPECT_EQ(after.getStringForKey("filler299", ""), std::string(200, 'x'));
+        const float health = after.getFloatForKey("health", 100.0f);
+        EXPECT_GE(health, 0.0f);
+        EXPECT_LE(health, 100.0f);
+        if (health < 100.0f) ++roundsWithRunWrites;
+    }
+    EXPECT_EQ(roundsWithRunWrites, 8) << "a kill came before the run had written anything";
+}
 
 // ---------------------------------------------------------------------------
 // The progress database
@@ -190,6 +256,31 @@ TEST_F(DatabaseFaultsTest, ALockThatIsNeverReleasedFailsStatementsWithALine) {
     expectRecord(db, 95.5f, 4.25f);
     EXPECT_TRUE(db->updateRecord(2, 3, 80.0f, 6.5f));
     expectRecord(db, 80.0f, 6.5f);
+}
+
+// A lock another program lets go of within the limit is waited for by the
+// connection itself (SQLite's busy handler), so every statement on it waits,
+// not only those this layer runs: a statement on the raw handle goes through too.
+TEST_F(DatabaseFaultsTest, ALockLetGoWithinTheLimitIsWaitedForByTheConnection) {
+    DBUtil* db = startWithRecord();
+    ASSERT_NE(db, nullptr);
+    RawDb other(workingDbPath());
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("ROLLBACK;");
+    });
+    engine::LogCapture log;
+    ASSERT_TRUE(db->open());
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db->sqliteHandle(), "update records set time=70 where location=2 and truck=3",
+                                nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    db->close();
+    release.join();
+    EXPECT_FALSE(log.contains("stayed locked"));
+    expectRecord(db, 70.0f, 4.25f);
 }
 
 // A start while another program holds the database is not taken for damage.

@@ -1,6 +1,6 @@
 // Bitmap-font files: parsed, then loaded by a label (with the real page image
 // next to the file) that lays out and draws text of every printable character,
-// line breaks and multi-byte characters, in each alignment.
+// line breaks, multi-byte characters and the input's own bytes, in each alignment.
 #include "FuzzSupport.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (engine::LabelBMFont* label = engine::LabelBMFont::create(text, path, alignment)) {
             scene->addChild(label);
             label->setString("0123456789 coins\n$1,000");
+            // The input's own bytes as text too: the label's decoder meets any byte sequence.
+            label->setString(bytes.substr(0, 512));
         }
     }
     director.drawFrame(1.0f / 60);

@@ -10,7 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::initOnce();
     const std::string path = fuzzsupport::writeScratch("leaderboard.json", fuzzsupport::text(data, size));
-    std::filesystem::remove(path + ".corrupt");
+    // Damaged inputs are kept aside under new names each time; clear them out.
+    const std::filesystem::path file(path);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(file.filename().string() + ".corrupt"))
+            std::filesystem::remove(entry.path());
     LocalLeaderboard board(path);
     for (const LeaderboardInfo& row : board.top())
         if (row.rank < 1) std::abort();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "app/AppDelegate.h"
 #include "EngineTest.h"
 #include "RecordingHostChannel.h"
@@ -65,6 +68,38 @@ TEST_F(AppDelegateTest, StartUpSetsLayoutSearchPathsSoundsAndTheFirstScene) {
     EXPECT_TRUE(engine::Analytics::isValidApplicationKey(AppDelegate::analyticsApplicationKey()));
 }
 
+// Another tool (or a hand edit) may keep the version as a float: any number of at
+// least 1 means the defaults were written, and the player's balances stay.
+TEST_F(AppDelegateTest, ADefaultsVersionWrittenAsAFloatKeepsTheBalancesOverALaunch) {
+    const struct {
+        const char* version;
+        bool defaultsRun;
+    } cases[] = {{"1.0", false}, {"1", false}, {"2.0", false}, {"1.5", false}, {"0.0", true}, {"0.5", true}};
+    const std::string path = dataDir.file(SettingsStore::kFileName);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        SettingsStore::shared().close();
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fprintf(f, "{\"defaultsVersion\": %s, \"coins\": 500, \"dollars\": 12, \"xp\": 900}\n",
+                         c.version);
+            std::fclose(f);
+        }
+        SettingsStore::shared().open(path);
+        Director::shared().reset();
+        AppDelegate app;
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        SettingsStore::shared().close();
+        SettingsStore reopened;
+        ASSERT_TRUE(reopened.open(path));
+        EXPECT_EQ(reopened.getIntegerForKey("coins", -1), c.defaultsRun ? 0 : 500);
+        EXPECT_EQ(reopened.getIntegerForKey("dollars", -1), c.defaultsRun ? 0 : 12);
+        EXPECT_EQ(reopened.getIntegerForKey("xp", -1), c.defaultsRun ? 0 : 900);
+        EXPECT_GE(reopened.getFloatForKey("defaultsVersion", 0), 1.0f);
+    }
+}
+
 TEST_F(AppDelegateTest, BackgroundStopsFramesAndSoundForegroundResumesThem) {
     AppDelegate app;
     app.applicationDidFinishLaunching();
@@ -87,6 +122,24 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesAndSoundForegroundResumesThem) {
     director.mainLoop(1 / 60.0f);
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(audio().calls(), (std::vector<std::string>{"resumeBackgroundMusic", "resumeAllEffects"}));
+}
+
+// A phone may end a process in the background without a word: a write just
+// before going there is on disk (read straight from the file) when the event returns.
+TEST_F(AppDelegateTest, AWriteJustBeforeGoingToTheBackgroundIsOnDiskWhenTheEventReturns) {
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    auto& store = SettingsStore::shared();
+    for (int i = 0; i < 2000; ++i) store.setStringForKey("filler" + std::to_string(i), std::string(1000, 'x'));
+    store.flush();
+    store.setIntegerForKey("coins", 4321);
+    store.flush();
+    app.applicationDidEnterBackground();
+    std::optional<std::string> text = engine::FileUtils::readFile(dataDir.file(SettingsStore::kFileName));
+    ASSERT_TRUE(text);
+    std::map<std::string, SettingsStore::Value> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(*text, onDisk));
+    EXPECT_EQ(onDisk["coins"], SettingsStore::Value(4321));
 }
 
 namespace {

@@ -26,10 +26,23 @@ SDL_Event windowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
     return e;
 }
 
-SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false) {
+// A key as a US layout reports it: the drive letters by their place, the rest by
+// what they print.
+SDL_Scancode usPlace(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_w: return SDL_SCANCODE_W;
+    case SDLK_a: return SDL_SCANCODE_A;
+    case SDLK_s: return SDL_SCANCODE_S;
+    case SDLK_d: return SDL_SCANCODE_D;
+    default: return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false, SDL_Scancode place = SDL_SCANCODE_UNKNOWN) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = place == SDL_SCANCODE_UNKNOWN ? usPlace(key) : place;
     e.key.repeat = repeat ? 1 : 0;
     return e;
 }
@@ -111,27 +124,65 @@ TEST_F(HostInputTest, HiDpiWindowsReportTheMouseInUnits) {
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"began 240,160 id 0", "ended 240,160 id 0"}));
 }
 
-TEST_F(HostInputTest, KeysMapToNames) {
+// The drive letters go by where the key sits (its scancode), so other layouts
+// drive with the keys in W A S D's places whatever they print; the rest go by
+// what the key prints.
+TEST_F(HostInputTest, KeysMapToNamesTheDriveLettersByPlace) {
     struct Case {
-        SDL_Keycode key;
+        const char* layout;
+        SDL_Scancode place;
+        SDL_Keycode symbol;
         const char* name;
-    } cases[] = {{SDLK_RIGHT, "forward"}, {SDLK_d, "forward"},  {SDLK_LEFT, "reverse"}, {SDLK_a, "reverse"},
-                 {SDLK_UP, "tiltUp"},     {SDLK_w, "tiltUp"},   {SDLK_DOWN, "tiltDown"}, {SDLK_s, "tiltDown"},
-                 {SDLK_ESCAPE, "back"},   {SDLK_SPACE, "select"}, {SDLK_q, ""},        {SDLK_RETURN, ""}};
-    for (const Case& c : cases) EXPECT_EQ(HostInput::keyName(c.key), c.name);
+    } cases[] = {
+        {"US", SDL_SCANCODE_D, SDLK_d, "forward"},       {"US", SDL_SCANCODE_A, SDLK_a, "reverse"},
+        {"US", SDL_SCANCODE_W, SDLK_w, "tiltUp"},        {"US", SDL_SCANCODE_S, SDLK_s, "tiltDown"},
+        {"US", SDL_SCANCODE_Q, SDLK_q, ""},
+        // AZERTY prints Z Q S D on those places, and A and W elsewhere.
+        {"AZERTY", SDL_SCANCODE_W, SDLK_z, "tiltUp"},    {"AZERTY", SDL_SCANCODE_A, SDLK_q, "reverse"},
+        {"AZERTY", SDL_SCANCODE_Q, SDLK_a, ""},          {"AZERTY", SDL_SCANCODE_Z, SDLK_w, ""},
+        // Dvorak prints , A O E there.
+        {"Dvorak", SDL_SCANCODE_W, SDLK_COMMA, "tiltUp"}, {"Dvorak", SDL_SCANCODE_S, SDLK_o, "tiltDown"},
+        {"Dvorak", SDL_SCANCODE_D, SDLK_e, "forward"},   {"Dvorak", SDL_SCANCODE_O, SDLK_s, ""},
+        {"any", SDL_SCANCODE_RIGHT, SDLK_RIGHT, "right"}, {"any", SDL_SCANCODE_LEFT, SDLK_LEFT, "left"},
+        {"any", SDL_SCANCODE_UP, SDLK_UP, "up"},         {"any", SDL_SCANCODE_DOWN, SDLK_DOWN, "down"},
+        {"any", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, "back"}, {"any", SDL_SCANCODE_SPACE, SDLK_SPACE, "select"},
+        {"any", SDL_SCANCODE_RETURN, SDLK_RETURN, "select"}, {"any", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, "select"},
+    };
+    for (const Case& c : cases) {
+        SDL_Keysym key{};
+        key.scancode = c.place;
+        key.sym = c.symbol;
+        EXPECT_EQ(HostInput::keyName(key), c.name) << c.layout << " " << SDL_GetScancodeName(c.place);
+    }
+}
+
+TEST_F(HostInputTest, AnAzertyKeyboardDrivesWithTheKeysInWasdsPlaces) {
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_a, false, SDL_SCANCODE_Q));  // prints a, sits where Q is
+    EXPECT_TRUE(keys.empty());
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d, false, SDL_SCANCODE_D));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_d, false, SDL_SCANCODE_D));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_z, false, SDL_SCANCODE_W));
+    input.beforeFrame();
+    EXPECT_EQ(keys, (std::vector<std::string>{"forward down", "forward up"}));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"tilt -0.9"});
 }
 
 TEST_F(HostInputTest, HeldKeysPressOnceWhateverTheRepeatsAndTwinKeys) {
-    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
-    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT, true));
+    engine::Director::shared().getKeyDispatcher().addHandler(this, "select", [this](bool down) {
+        keys.push_back(down ? "select down" : "select up");
+    });
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));
-    input.handle(keyEvent(SDL_KEYUP, SDLK_RIGHT));
-    EXPECT_EQ(keys, (std::vector<std::string>{"forward down"}));
-    EXPECT_TRUE(engine::Director::shared().getKeyDispatcher().isKeyDown("forward"));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d, true));
     input.handle(keyEvent(SDL_KEYUP, SDLK_d));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_SPACE));
+    EXPECT_TRUE(engine::Director::shared().getKeyDispatcher().isKeyDown("select"));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_RETURN));
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     input.handle(keyEvent(SDL_KEYUP, SDLK_ESCAPE));
-    EXPECT_EQ(keys, (std::vector<std::string>{"forward down", "forward up", "back down", "back up"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"forward down", "forward up", "select down", "select up", "back down",
+                                              "back up"}));
 }
 
 TEST_F(HostInputTest, WhileABoxHasTheFocusKeysEditItsText) {
@@ -153,7 +204,7 @@ TEST_F(HostInputTest, WhileABoxHasTheFocusKeysEditItsText) {
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     EXPECT_FALSE(box->isFocused());
     EXPECT_TRUE(keys.empty());
-    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));
     EXPECT_EQ(keys, std::vector<std::string>{"forward down"});
     input.handle(typed);
     EXPECT_EQ(box->getText(), "da");
@@ -162,12 +213,12 @@ TEST_F(HostInputTest, WhileABoxHasTheFocusKeysEditItsText) {
 
 TEST_F(HostInputTest, TiltKeysSendSamplesEveryFrameWhileHeld) {
     input.beforeFrame();
-    input.handle(keyEvent(SDL_KEYDOWN, SDLK_UP));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_w));
     input.beforeFrame();
     input.beforeFrame();
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_s));
     input.beforeFrame();  // both held: level
-    input.handle(keyEvent(SDL_KEYUP, SDLK_UP));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_w));
     input.beforeFrame();
     input.handle(keyEvent(SDL_KEYUP, SDLK_s));
     input.beforeFrame();
@@ -195,8 +246,8 @@ TEST_F(HostInputTest, FocusAndMinimisingAreTheBackground) {
 }
 
 TEST_F(HostInputTest, GoingAwayLetsGoOfKeysAndFingers) {
-    input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
-    input.handle(keyEvent(SDL_KEYDOWN, SDLK_UP));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_d));
+    input.handle(keyEvent(SDL_KEYDOWN, SDLK_w));
     input.beforeFrame();
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320));
     input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
@@ -206,7 +257,7 @@ TEST_F(HostInputTest, GoingAwayLetsGoOfKeysAndFingers) {
     // Input while away is dropped; the key-up of a key let go already is harmless.
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320));
-    input.handle(keyEvent(SDL_KEYUP, SDLK_RIGHT));
+    input.handle(keyEvent(SDL_KEYUP, SDLK_d));
     input.beforeFrame();
     EXPECT_EQ(keys.size(), 2u);
     EXPECT_EQ(recorder.events.size(), 4u);

@@ -90,6 +90,23 @@ TEST_F(HostRunTest, KeysPressTheDrivingScreensButtons) {
     }
 }
 
+// A controller drives a run through SDL's controller layer (a virtual pad the
+// script plugs in); pulled out mid-run it pauses the run, and a new one plugged
+// in resumes it with Start. Under the sanitizers this also shows nothing leaks.
+TEST_F(HostRunTest, AControllerPulledOutMidRunPausesIt) {
+    std::string script = writeFile(dir.file("s.txt"),
+                                   "wait 0.5\nexpect-focus clickedPlay\npad a down\nwait 0.05\npad a up\nwait 1\n"
+                                   "axis righttrigger 1\naxis leftx -0.6\nwait 2\n"
+                                   "pad unplug\nwait 0.5\nexpect-focus clickedResume\n"
+                                   "pad start down\nwait 0.05\npad start up\nwait 0.5\nexpect-focus clickedPause\n"
+                                   "key back down\nkey back up\nwait 0.5\nexpect-focus clickedResume\n");
+    CommandResult r = run({"--headless", "--run", "1:1", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("ridgehaul: controller connected"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ridgehaul: controller gone, run paused"), std::string::npos) << r.err;
+    EXPECT_GT(milesDriven(r.out), 0.05) << r.out;
+}
+
 TEST_F(HostRunTest, TheHeadlessDemoRunDrivesToCheckpointsAndReportsTheRun) {
     CommandResult r = run({"--headless", "--frames", "900", "--run", "1:1", "--seed", "3"});
     ASSERT_EQ(r.status, 0) << r.err;

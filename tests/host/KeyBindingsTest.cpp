@@ -22,10 +22,18 @@
 
 namespace {
 
+// A key of a US keyboard: the drive letters are taken by their place.
 SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = key;
+    switch (key) {
+    case SDLK_w: e.key.keysym.scancode = SDL_SCANCODE_W; break;
+    case SDLK_a: e.key.keysym.scancode = SDL_SCANCODE_A; break;
+    case SDLK_s: e.key.keysym.scancode = SDL_SCANCODE_S; break;
+    case SDLK_d: e.key.keysym.scancode = SDL_SCANCODE_D; break;
+    default: break;
+    }
     return e;
 }
 

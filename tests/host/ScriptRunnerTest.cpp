@@ -5,6 +5,7 @@
 #include "EngineTest.h"
 #include "HostInput.h"
 #include "ScriptRunner.h"
+#include "VirtualPad.h"
 #include "engine/input/TouchDelegate.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -49,10 +50,15 @@ public:
     void releaseKey(const std::string& name) override { input_.releaseKey(name); }
     void tilt(double x) override { input_.tilt(x); }
     void screenshot(const std::string& file) override { screenshots.push_back(file); }
+    bool padButton(const std::string& b, bool down, std::string& error) override { return pad_.setButton(b, down, error); }
+    bool padAxis(const std::string& a, double v, std::string& error) override { return pad_.setAxis(a, v, error); }
+    void unplugPad() override { pad_.unplug(); }
+    const engine::MenuItem* focusedItem() const override { return input_.bindings().focus().focused(); }
     std::vector<std::string> screenshots;
 
 private:
     HostInput& input_;
+    VirtualPad pad_;
 };
 
 class PlayLayerStandIn : public engine::Layer {
@@ -109,6 +115,9 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             ScriptRunner::State state = runner->step();
             if (state != ScriptRunner::State::Running) return state;
+            // The controller's events, as the host's loop takes them.
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) input.handle(event);
             input.beforeFrame();
             engine::Director::shared().drawFrame(1.0f / 60);
         }
@@ -169,6 +178,32 @@ TEST_F(ScriptRunnerTest, ExpectSceneComparesTheRunningScreensClass) {
     EXPECT_EQ(runner->failure(),
               "script line 3: expect-scene MainLayer: the running screen is (anonymous namespace)::PlayLayerStandIn");
     EXPECT_TRUE(recorder.events.empty());  // nothing after the failing line ran
+}
+
+// The arrows and a controller (a virtual one SDL reports like a plugged-in pad)
+// move the focus and press the focused button, as the keyboard's select does.
+TEST_F(ScriptRunnerTest, ArrowsAndAControllerMoveTheFocusAndPressIt) {
+    auto* menu = engine::Menu::create();
+    screen->addChild(menu);
+    auto* help = engine::MenuItem::create([this](engine::Ref*) { activations.push_back("clickedHelp"); });
+    help->setHandlerName("clickedHelp");
+    help->setContentSize(engine::Size(60, 30));
+    help->setPosition(400, 125);
+    menu->addChild(help);
+    EXPECT_EQ(play("wait 0.05\nexpect-focus clickedPlay\nkey right down\nkey right up\nexpect-focus clickedHelp\n"
+                   "key select down\nwait 0.05\nkey select up\nwait 0.05\n"
+                   "pad dpleft down\nwait 0.05\npad dpleft up\nwait 0.05\nexpect-focus clickedPlay\n"
+                   "pad a down\nwait 0.05\npad a up\nwait 0.05\n"
+                   "axis leftx 0.9\nwait 0.05\naxis leftx 0\nwait 0.05\nexpect-focus clickedHelp\n"
+                   "pad unplug\nwait 0.05\naxis lefty -1\nwait 0.05\nexpect-focus clickedHelp\n"),
+              ScriptRunner::State::Finished)
+        << runner->failure();
+    EXPECT_EQ(activations.size(), 2u);
+    EXPECT_EQ(activations.back().substr(activations.back().find(' ') + 1), "clickedPlay");
+    EXPECT_EQ(activations.front(), "clickedHelp");
+
+    EXPECT_EQ(play("expect-focus clickedPlay"), ScriptRunner::State::Failed);
+    EXPECT_EQ(runner->failure(), "script line 1: expect-focus clickedPlay: the focus is on clickedHelp");
 }
 
 TEST_F(ScriptRunnerTest, AnEmptySceneAnswersToItsOwnClass) {

@@ -72,12 +72,49 @@ TEST(ScriptParse, RejectsBadLinesNamingTheLine) {
         {"screenshot a b", "line 1: screenshot needs"},
         {"expect-scene", "line 1: expect-scene needs"},
         {"\n\nfly away", "line 3: unknown command fly (fly away)"},
+        {"key jump up", "up, down, left, right"},
+        {"pad a", "line 1: pad needs a button and down or up, or unplug"},
+        {"pad z down", "line 1: unknown button z"},
+        {"pad unplug now", "line 1: pad needs"},
+        {"axis leftx", "line 1: axis needs a name and a value from -1 to 1"},
+        {"axis leftx 1.5", "line 1: axis needs"},
+        {"axis leftx far", "line 1: axis needs"},
+        {"axis wheel 0.5", "line 1: unknown axis wheel"},
+        {"expect-focus", "line 1: expect-focus needs one button name"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(Script::parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
     }
+}
+
+// Controller buttons and axes by SDL's own names, the arrows as keys, and the focus check.
+TEST(ScriptParse, ReadsControllerAndFocusCommands) {
+    std::string error;
+    auto script = Script::parse("pad a down\npad rightshoulder up\npad unplug\naxis leftx -0.25\n"
+                                "axis righttrigger 1\nkey left down\nkey up up\nexpect-focus clickedPlay\n",
+                                error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands();
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(c[0].kind, Kind::Pad);
+    EXPECT_EQ(c[0].name, "a");
+    EXPECT_TRUE(c[0].down);
+    EXPECT_EQ(c[1].kind, Kind::Pad);
+    EXPECT_EQ(c[1].name, "rightshoulder");
+    EXPECT_FALSE(c[1].down);
+    EXPECT_EQ(c[2].kind, Kind::Unplug);
+    EXPECT_EQ(c[3].kind, Kind::Axis);
+    EXPECT_EQ(c[3].name, "leftx");
+    EXPECT_FLOAT_EQ(c[3].x, -0.25f);
+    EXPECT_FLOAT_EQ(c[4].x, 1);
+    EXPECT_EQ(c[5].kind, Kind::Key);
+    EXPECT_EQ(c[5].name, "left");
+    EXPECT_EQ(c[6].name, "up");
+    EXPECT_FALSE(c[6].down);
+    EXPECT_EQ(c[7].kind, Kind::ExpectFocus);
+    EXPECT_EQ(c[7].name, "clickedPlay");
 }
 
 TEST(ScriptParse, TypedAndExpectedTextsKeepTheirOwnSpaces) {

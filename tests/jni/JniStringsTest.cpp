@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "JniStrings.h"
+#include "engine/ui/Utf8.h"
 
 namespace {
 
@@ -35,6 +36,25 @@ TEST(JniStringsTest, MalformedUtf8BecomesReplacementCharacters) {
                           Case{"\xF4\x90\x80\x80", u"\uFFFD"},    // past U+10FFFF
                           Case{"\x80x", u"\uFFFDx"}}) {
         EXPECT_EQ(JniStrings::utf8ToUtf16(c.input), c.expected);
+    }
+}
+
+// The host gets a name exactly as the game's labels read it: one decoder for both.
+TEST(JniStringsTest, HostTextDecodesAsLabelsDo) {
+    for (std::string bytes : {std::string("\xE0\x80\xAFx"), std::string("\xF0\x8F\xBF\xBF"), std::string("a\xED\xBF\xBF"),
+                              std::string("\xF8\x88\x80"), std::string("\xE2\x82("), std::string("Zo\xC3\xAB \xF0\x9F\x9A\x9A")}) {
+        std::u16string utf16 = JniStrings::utf8ToUtf16(bytes);
+        std::u16string expected;
+        for (std::uint32_t cp : engine::utf8::decode(bytes)) {
+            if (cp < 0x10000) {
+                expected += static_cast<char16_t>(cp);
+            } else {
+                expected += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                expected += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+        }
+        EXPECT_EQ(utf16, expected);
+        EXPECT_EQ(roundTrip(bytes), engine::utf8::encode(engine::utf8::decode(bytes)));
     }
 }
 

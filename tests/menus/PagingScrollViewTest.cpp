@@ -190,3 +190,21 @@ TEST_F(PagingScrollViewTest, PositionsMapToPagesWithTheHalfPageRule) {
 }
 
 } // namespace
+
+// The keyboard's focus coming to a button on another page turns to that page.
+TEST_F(PagingScrollViewTest, RevealingANodeTurnsToItsPage) {
+    restOn(2);
+    auto* button = engine::Node::create();
+    button->setContentSize(engine::Size(40, 20));
+    button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    // Page p shows container heights (12 - p) x 60 - 60 to (12 - p) x 60: page 7's middle.
+    button->setPosition(100, 270);
+    view->getContainer()->addChild(button);
+    view->reveal(button);
+    EXPECT_EQ(view->getCurrentPage(), 7);
+    EXPECT_EQ(listener.pages, std::vector<int>{7});
+    stepFrames(30);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, view->offsetForPage(7).y);
+    view->reveal(button);  // already there: nothing more
+    EXPECT_EQ(listener.pages, std::vector<int>{7});
+}

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -235,6 +236,25 @@ TEST_F(ResultsTest, ACompletedMissionWithAReplacementPaysADollarAndTheBonusAndRa
     auto* picture = dynamic_cast<engine::Sprite*>(shown[0]->getPicture());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName("select_truck8"));
+}
+
+// What the results settle is on disk when the screen shows, even with a store big
+// enough that its writer takes a while: read straight from the file, without
+// waiting for any writer.
+TEST_F(ResultsTest, TheSettlementIsOnDiskWhenTheScreenShows) {
+    for (int i = 0; i < 2000; ++i) store().setStringForKey("filler" + std::to_string(i), std::string(1000, 'x'));
+    store().setIntegerForKey("xp", 120);
+    store().setIntegerForKey("dollars", 3);
+    store().flush();
+    GameState* state = finishedRun(1, 1, 0.6f, 40);
+    ASSERT_NE(settle(state), nullptr);
+    std::optional<std::string> text = engine::FileUtils::readFile(dataDir.file(engine::SettingsStore::kFileName));
+    ASSERT_TRUE(text);
+    std::map<std::string, engine::SettingsStore::Value> onDisk;
+    ASSERT_TRUE(engine::SettingsStore::parse(*text, onDisk));
+    EXPECT_EQ(onDisk["xp"], engine::SettingsStore::Value(175));
+    EXPECT_EQ(onDisk["dollars"], engine::SettingsStore::Value(4));
+    EXPECT_EQ(onDisk["xplevel"], engine::SettingsStore::Value(2));
 }
 
 TEST_F(ResultsTest, ShowsTheSnapshotAndTheLocationAndSoundsItsEntry) {

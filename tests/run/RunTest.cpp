@@ -2,6 +2,7 @@
 // into a real Box2D world, driven through touches and frames.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <box2d/box2d.h>
@@ -347,6 +348,28 @@ TEST_F(RunTest, CaughtAndWreckedInOneFrameBanksTheCoinsOnce) {
     stepFrames(70);
     EXPECT_EQ(resultsOpened, 1);
     EXPECT_EQ(storedInt(StoredSettings::kCoins), 7 + earned);
+}
+
+// Coins banked at a run's end stop at the integer limit instead of wrapping round
+// into a negative balance.
+TEST_F(RunTest, CoinsBankedNearTheLimitStayAtTheLimit) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kCoins, kMost - 5);
+    startRun();
+    fenceAhead(120);
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    EXPECT_GT(layer->getRunCoinCounter(), 5);
+    const float ratio = layer->pointsPerMeter();
+    layer->bodyOf(layer->getCopSprite())
+        ->SetTransform(layer->bodyOf(layer->getTruckBody())->GetPosition() - b2Vec2(20 / ratio, 0), 0);
+    stepFrames(1);
+    ASSERT_TRUE(state->gameOver);
+    EXPECT_EQ(layer->getCoinsBankedCount(), 1);
+    EXPECT_EQ(storedInt(StoredSettings::kCoins), kMost);
+    engine::SettingsStore reopened;
+    reopened.open(dataDir.file(engine::SettingsStore::kFileName));
+    EXPECT_EQ(reopened.getIntegerForKey(StoredSettings::kCoins, 0), kMost);
 }
 
 TEST_F(RunTest, PoliceContactEndsTheRun) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cctype>
 #include <functional>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "screens/MapLayer.h"
 #include "SocialTest.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/LabelTTF.h"
+#include "engine/ui/Utf8.h"
 
 namespace {
 
@@ -176,6 +180,55 @@ TEST_F(LeaderboardTest, SigningUpWithTheFacebookName) {
     EXPECT_EQ(state(page), "Scores");
     settle();
     EXPECT_EQ(callsTo("loadUserRank"), std::vector<std::string>{"String:Dusty"});
+}
+
+// Host text of any size is cut before any label or the store sees it: names at
+// 25 characters, messages at 200, never inside a character; a long name
+// shrinks to fit its place. A megabyte name costs no more memory than a short one.
+TEST_F(LeaderboardTest, HostTextOfAnySizeIsCutBeforeItIsShown) {
+    const std::string megabyte(1 << 20, 'W');
+    // Compared without printing a megabyte when they differ.
+    auto same = [](const std::string& shown, const std::string& expected) {
+        return shown == expected ? ::testing::AssertionSuccess()
+                                 : ::testing::AssertionFailure() << shown.size() << " bytes shown, " << expected.size()
+                                                                 << " expected";
+    };
+    std::string accents;  // "é" is two bytes
+    for (int i = 0; i < 300000; ++i) accents += "\xC3\xA9";
+    std::string accents25;
+    for (int i = 0; i < 25; ++i) accents25 += "\xC3\xA9";
+
+    LeaderboardLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    tapNamed(page, "loginBtn");
+    HostCallbacks::fbUserInfoSuccess(megabyte, megabyte);
+    ASSERT_NE(page->getNameBox(), nullptr);
+    EXPECT_TRUE(same(page->getNameBox()->getText(), std::string(25, 'W')));
+    EXPECT_EQ(engine::utf8::length(FacebookX::sharedInstance()->getUsername()), 25u);
+    EXPECT_EQ(FacebookX::sharedInstance()->getUid().size(), 200u);
+    HostCallbacks::scoreoidUserCreateError(megabyte);
+    EXPECT_TRUE(same(page->getErrorLabel()->getString(), std::string(200, 'W')));
+    HostCallbacks::scoreoidUserCreateSuccess(megabyte, accents, 5);
+    EXPECT_TRUE(same(store().getStringForKey("scoreoid_username", ""), accents25));
+    settle();
+
+    HostCallbacks::scoreoidLeaderboardLoaded(rows({{0, {1, megabyte, 9000, 1}},
+                                                   {1, {2, accents, 800, 1}},
+                                                   {2, {3, "Cy", 7, 1}}}));
+    EXPECT_TRUE(same(place(page, 1).first, std::string(25, 'W')));
+    EXPECT_TRUE(same(place(page, 2).first, accents25));
+    EXPECT_EQ(place(page, 3).first, "Cy");
+    engine::Node* wide = page->getScores1()->getChildByTag(1);
+    EXPECT_LE(wide->getContentSize().width * wide->getScaleX(), LeaderboardLayer::kNameRoom + 0.5f);
+    EXPECT_LT(wide->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(page->getScores1()->getChildByTag(3)->getScaleX(), 1.0f);
+    // A shorter name in the same place later is shown at the designed size again.
+    HostCallbacks::scoreoidLeaderboardLoaded(rows({{0, {1, "Ann", 9000, 1}}}));
+    EXPECT_FLOAT_EQ(wide->getScaleX(), 1.0f);
+
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "peak resident memory in KiB";
 }
 
 TEST_F(LeaderboardTest, ASignUpErrorIsShownAsItComesAndThePageWaits) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "UiTest.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/BMFontConfiguration.h"
@@ -153,4 +156,66 @@ TEST_F(LabelTest, SystemFontLabelFallsBackToTheDefaultFont) {
     EXPECT_TRUE(capture.contains("font fonts/nothere.ttf not found"));
     EXPECT_FALSE(label->getResolvedFontPath().empty());
     EXPECT_GT(label->getContentSize().width, 0);
+}
+
+// Boxes and font sizes from designer files, and text of any length, never make a
+// texture past the limit: each is held there with one log line, and sizes past
+// the int range are handled as floats (no undefined conversion).
+TEST_F(LabelTest, SystemFontLabelSizesAreHeldToTheTextureLimit) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::string text;
+        float fontSize;
+        Size dimensions;
+        bool held;
+    } cases[] = {
+        {"a width past the int range", "Hi", 20, Size(1.2e36f, 20), true},
+        {"a tall box", "Hi", 20, Size(50, 1e9f), true},
+        {"an infinite box", "Hi", 20, Size(inf, inf), true},
+        {"a huge font size", "x", 1e30f, Size(), true},
+        {"an infinite font size", "x", inf, Size(), true},
+        {"text wider than the limit", std::string(3000, 'W'), 20, Size(), true},
+        {"a box that is not a number is as big as the text", "Hi", 20, Size(nan, nan), false},
+        {"a font size that is not a number", "Hi", nan, Size(), false},
+        {"an ordinary label", "Hi", 20, Size(200, 50), false},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        LabelTTF* label = LabelTTF::create(c.text, font, c.fontSize, c.dimensions);
+        ASSERT_NE(label, nullptr) << c.what;
+        Texture2D* texture = label->getTexture();
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_LE(texture->getPixelsWide(), 4096) << c.what;
+        EXPECT_LE(texture->getPixelsHigh(), 4096) << c.what;
+        EXPECT_EQ(capture.count("4096 pixel texture limit"), c.held ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(LabelTest, ASmallerDriverLimitHoldsLabelsSnapshotsAndImages) {
+    NullRenderBackend backend;
+    backend.setMaxTextureSize(512);
+    Director::shared().setRenderBackend(&backend);
+    EXPECT_EQ(Texture2D::maxSize(), 512);
+
+    LogCapture capture;
+    LabelTTF* label = LabelTTF::create("Hi", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20, Size(2000, 600));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), 512);
+    EXPECT_EQ(label->getTexture()->getPixelsHigh(), 512);
+    EXPECT_EQ(capture.count("512 pixel texture limit"), 1u);
+
+    RenderTexture* snapshot = RenderTexture::create(1.2e36f, 100);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->getPixelWidth(), 512);
+    EXPECT_EQ(snapshot->getPixelHeight(), 100);
+    EXPECT_EQ(capture.count("512 pixel texture limit"), 2u);
+
+    EXPECT_EQ(Texture2D::createWithRgba(std::vector<std::uint8_t>(600 * 4), 600, 1, true), nullptr);
+    EXPECT_TRUE(capture.contains("larger than the 512 pixel limit"));
+    Director::shared().setRenderBackend(nullptr);
+    EXPECT_EQ(Texture2D::maxSize(), 4096);
 }

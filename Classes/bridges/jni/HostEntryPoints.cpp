@@ -1,9 +1,14 @@
 // The host's answers arrive here: native methods of the host's main class,
-// exported under their JNI names. Each converts its Java arguments and hands
-// them to HostCallbacks, which routes them through the service singletons.
-// The host must call them on the engine's thread.
+// exported under their JNI names. Each converts its Java arguments on the
+// calling thread (the JNI environment belongs to it) and hands them to
+// HostCallbacks, which routes them through the service singletons. On the
+// game's thread that happens at once; an answer from any other thread (the
+// host's network or UI thread) waits for the start of the next frame.
 #include <jni.h>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bridges/HostCallbacks.h"
@@ -14,6 +19,7 @@
 #include "JniStrings.h"
 #include "bridges/LeaderboardInfo.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 
 namespace {
 
@@ -28,18 +34,17 @@ bool readLeaderboardRows(JNIEnv* env, jobject list, std::vector<LeaderboardInfo>
     bool ok = listClass && infoClass;
     jmethodID size = nullptr, get = nullptr, getRank = nullptr, getScore = nullptr, getLoaded = nullptr,
               getUsername = nullptr;
+    // One at a time, each checked before the next: the first that is missing
+    // ends the callback with one log line naming it.
     if (ok) {
-        size = env->GetMethodID(listClass, "size", "()I");
-        get = env->GetMethodID(listClass, "get", "(I)Ljava/lang/Object;");
-        getRank = env->GetMethodID(infoClass, "getRank", "()I");
-        getScore = env->GetMethodID(infoClass, "getScore", "()I");
-        getLoaded = env->GetMethodID(infoClass, "getLoaded", "()I");
-        getUsername = env->GetMethodID(infoClass, "getUsername", "()Ljava/lang/String;");
-        if (!size || !get || !getRank || !getScore || !getLoaded || !getUsername) {
-            if (env->ExceptionCheck()) env->ExceptionClear();
-            engine::log("leaderboard: a list or row method is missing");
-            ok = false;
-        }
+        const char* list = HostMethods::kArrayListClass;
+        const char* info = HostMethods::kLeaderboardInfoClass;
+        ok = (size = JniHelper::getMethodID(env, listClass, list, "size", "()I")) &&
+             (get = JniHelper::getMethodID(env, listClass, list, "get", "(I)Ljava/lang/Object;")) &&
+             (getRank = JniHelper::getMethodID(env, infoClass, info, "getRank", "()I")) &&
+             (getScore = JniHelper::getMethodID(env, infoClass, info, "getScore", "()I")) &&
+             (getLoaded = JniHelper::getMethodID(env, infoClass, info, "getLoaded", "()I")) &&
+             (getUsername = JniHelper::getMethodID(env, infoClass, info, "getUsername", "()Ljava/lang/String;"));
     }
     // Calling ArrayList methods on anything else would crash the virtual machine.
     if (ok && (!list || !env->IsInstanceOf(list, listClass))) {
@@ -90,6 +95,10 @@ bool readLeaderboardRows(JNIEnv* env, jobject list, std::vector<LeaderboardInfo>
     return ok;
 }
 
+void deliver(std::function<void()> answer) { engine::MainThreadQueue::shared().runOnGameThread(std::move(answer)); }
+
+std::string text(JNIEnv* env, jstring value) { return JniStrings::toUtf8OrEmpty(env, value); }
+
 } // namespace
 
 extern "C" {
@@ -101,64 +110,65 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_addCoins(JNIEnv*, jobject, jint amount) {
-    HostCallbacks::addCoins(static_cast<int>(amount));
+    deliver([amount] { HostCallbacks::addCoins(static_cast<int>(amount)); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_fbShareSuccess(JNIEnv*, jobject) {
-    HostCallbacks::fbShareSuccess();
+    deliver([] { HostCallbacks::fbShareSuccess(); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_fbShareError(JNIEnv* env, jobject, jstring message) {
-    HostCallbacks::fbShareError(JniStrings::toUtf8OrEmpty(env, message));
+    deliver([message = text(env, message)] { HostCallbacks::fbShareError(message); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_fbUserInfoSuccess(JNIEnv* env, jobject, jstring uid,
                                                                                  jstring username) {
-    HostCallbacks::fbUserInfoSuccess(JniStrings::toUtf8OrEmpty(env, uid), JniStrings::toUtf8OrEmpty(env, username));
+    deliver([uid = text(env, uid), username = text(env, username)] { HostCallbacks::fbUserInfoSuccess(uid, username); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserCreateSuccess(JNIEnv* env, jobject,
                                                                                          jstring first,
                                                                                          jstring username,
                                                                                          jint score) {
-    HostCallbacks::scoreoidUserCreateSuccess(JniStrings::toUtf8OrEmpty(env, first),
-                                             JniStrings::toUtf8OrEmpty(env, username), static_cast<int>(score));
+    deliver([first = text(env, first), username = text(env, username), score] {
+        HostCallbacks::scoreoidUserCreateSuccess(first, username, static_cast<int>(score));
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserCreateError(JNIEnv* env, jobject,
                                                                                        jstring message) {
-    HostCallbacks::scoreoidUserCreateError(JniStrings::toUtf8OrEmpty(env, message));
+    deliver([message = text(env, message)] { HostCallbacks::scoreoidUserCreateError(message); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserDeleteSuccess(JNIEnv*, jobject) {
-    HostCallbacks::scoreoidUserDeleteSuccess();
+    deliver([] { HostCallbacks::scoreoidUserDeleteSuccess(); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserDeleteError(JNIEnv* env, jobject,
                                                                                        jstring message) {
-    HostCallbacks::scoreoidUserDeleteError(JniStrings::toUtf8OrEmpty(env, message));
+    deliver([message = text(env, message)] { HostCallbacks::scoreoidUserDeleteError(message); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidUserRankLoaded(JNIEnv*, jobject, jint rank,
                                                                                       jint score) {
-    HostCallbacks::scoreoidUserRankLoaded(static_cast<int>(rank), static_cast<int>(score));
+    deliver([rank, score] { HostCallbacks::scoreoidUserRankLoaded(static_cast<int>(rank), static_cast<int>(score)); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_scoreoidLeaderboardLoaded(JNIEnv* env, jobject,
                                                                                          jobject list) {
     std::vector<LeaderboardInfo> rows;
     if (!readLeaderboardRows(env, list, rows)) return;
-    HostCallbacks::scoreoidLeaderboardLoaded(rows);
+    deliver([rows = std::move(rows)] { HostCallbacks::scoreoidLeaderboardLoaded(rows); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_newsletterEmailSuccess(JNIEnv* env, jobject,
                                                                                       jstring message) {
-    HostCallbacks::newsletterEmailSuccess(JniStrings::toUtf8OrEmpty(env, message));
+    deliver([message = text(env, message)] { HostCallbacks::newsletterEmailSuccess(message); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_Ridgehaul_newsletterEmailError(JNIEnv* env, jobject,
                                                                                     jstring message) {
-    HostCallbacks::newsletterEmailError(JniStrings::toUtf8OrEmpty(env, message));
+    deliver([message = text(env, message)] { HostCallbacks::newsletterEmailError(message); });
 }
 
 } // extern "C"

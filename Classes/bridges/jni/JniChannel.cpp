@@ -23,11 +23,24 @@ public:
         JNIEnv* env = info_.env;
         std::vector<jvalue> values(args.size());
         std::vector<jobject> locals;
+        auto dropLocals = [&] {
+            // The host must not keep the references, so they go at once.
+            for (jobject local : locals)
+                if (local) env->DeleteLocalRef(local);
+        };
         for (std::size_t i = 0; i < args.size(); ++i) {
             const HostArg& arg = args[i];
             switch (arg.kind()) {
             case HostArg::Kind::Text: {
                 jstring text = JniStrings::newString(env, arg.textValue());
+                if (!text) {
+                    // Out of memory in the virtual machine (cleared); a null would
+                    // reach the host as a different call.
+                    engine::log("JNI: cannot make argument %d of %s", static_cast<int>(i + 1),
+                                method_.describe().c_str());
+                    dropLocals();
+                    return std::nullopt;
+                }
                 values[i].l = text;
                 locals.push_back(text);
                 break;
@@ -51,9 +64,7 @@ public:
         } else {
             engine::log("JNI: unsupported return type of %s", context.c_str());
         }
-        // The host must not keep the references, so they go at once.
-        for (jobject local : locals)
-            if (local) env->DeleteLocalRef(local);
+        dropLocals();
         return answer;
     }
 

@@ -67,6 +67,17 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath, 
     return true;
 }
 
+jmethodID JniHelper::getMethodID(JNIEnv* env, jclass cls, const char* className, const char* methodName,
+                                 const char* signature) {
+    jmethodID method = env->GetMethodID(cls, methodName, signature);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        method = nullptr;
+    }
+    if (!method) engine::log("JNI: %s has no method %s %s", className, methodName, signature);
+    return method;
+}
+
 bool JniHelper::clearException(JNIEnv* env, const char* context) {
     if (!env->ExceptionCheck()) return false;
     engine::log("JNI: %s threw an exception", context);

@@ -24,6 +24,12 @@ public:
     // FindClass that leaves no exception pending; null when the class is missing.
     static jclass findClass(JNIEnv* env, const char* classPath);
 
+    // GetMethodID that leaves no exception pending: a missing method (or one with
+    // another signature) raises NoSuchMethodError, which is cleared at once, since
+    // no further JNI call may run with it pending, and named in one log line.
+    static jmethodID getMethodID(JNIEnv* env, jclass cls, const char* className, const char* methodName,
+                                 const char* signature);
+
     // Clears a pending Java exception, logging `context` with it. True when one was pending.
     static bool clearException(JNIEnv* env, const char* context);
 };

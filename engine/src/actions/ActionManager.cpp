@@ -11,7 +11,9 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    Entry& entry = targets_[target];
+    auto [it, added] = targets_.try_emplace(target);
+    Entry& entry = it->second;
+    if (added) entry.order = nextOrder_++;
     if (entry.actions.empty()) entry.paused = paused;
     action->retain();
     entry.actions.push_back(action);
@@ -103,10 +105,7 @@ void ActionManager::removeAllActions() {
 
 void ActionManager::update(float dt) {
     updating_ = true;
-    std::vector<const Node*> targets;
-    targets.reserve(targets_.size());
-    for (const auto& [target, entry] : targets_) targets.push_back(target);
-    for (const Node* target : targets) {
+    for (const Node* target : stepOrder()) {
         auto it = targets_.find(target);
         if (it == targets_.end() || it->second.paused) continue;
         // Actions added while stepping wait for the next frame.
@@ -133,6 +132,17 @@ void ActionManager::update(float dt) {
     }
     updating_ = false;
     compact();
+}
+
+std::vector<const Node*> ActionManager::stepOrder() const {
+    std::vector<std::pair<unsigned long, const Node*>> byOrder;
+    byOrder.reserve(targets_.size());
+    for (const auto& [target, entry] : targets_) byOrder.emplace_back(entry.order, target);
+    std::sort(byOrder.begin(), byOrder.end());
+    std::vector<const Node*> targets;
+    targets.reserve(byOrder.size());
+    for (const auto& [order, target] : byOrder) targets.push_back(target);
+    return targets;
 }
 
 void ActionManager::compact() {

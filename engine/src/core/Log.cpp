@@ -8,8 +8,13 @@
 namespace engine {
 
 namespace {
+// Lines may come from any thread (the settings writer logs a failed write), so
+// sinks see one line at a time. Recursive: a sink may log or remove itself.
 struct LogState {
-    std::mutex mutex;  // the settings writer thread may log too
+    // The settings writer and host threads log too (a host answer read off the
+    // game's thread): one line at a time, sinks included, and a sink may log or
+    // remove itself from inside its call.
+    std::recursive_mutex mutex;
     std::map<int, LevelLogSink> sinks;
     int nextId = 1;
     bool toStderr = true;
@@ -17,8 +22,8 @@ struct LogState {
     std::string prefix;
 };
 LogState& state() {
-    static LogState s;
-    return s;
+    static LogState* s = new LogState();  // lives past every static, for lines logged at exit
+    return *s;
 }
 
 void logFormatted(LogLevel level, const char* format, va_list args) {
@@ -50,19 +55,16 @@ bool parseLogLevel(const std::string& name, LogLevel& level) {
 
 void logLine(LogLevel level, const std::string& line) {
     LogState& s = state();
-    std::map<int, LevelLogSink> sinks;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.toStderr && level <= s.threshold) {
-            std::string text = s.prefix.empty() ? std::string() : s.prefix + ": ";
-            // Info lines are the ordinary ones; the others say what they are.
-            if (level != LogLevel::Info) text += std::string(logLevelName(level)) + ": ";
-            text += line;
-            std::fprintf(stderr, "%s\n", text.c_str());
-        }
-        // Copy so a sink may remove itself (or log) while being called.
-        sinks = s.sinks;
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (s.toStderr && level <= s.threshold) {
+        std::string text = s.prefix.empty() ? std::string() : s.prefix + ": ";
+        // Info lines are the ordinary ones; the others say what they are.
+        if (level != LogLevel::Info) text += std::string(logLevelName(level)) + ": ";
+        text += line;
+        std::fprintf(stderr, "%s\n", text.c_str());
     }
+    // Copy so a sink may remove itself (or log) while being called.
+    const std::map<int, LevelLogSink> sinks = s.sinks;
     for (auto& [id, sink] : sinks) sink(level, line);
 }
 
@@ -97,23 +99,23 @@ void logError(const char* format, ...) {
 }
 
 void setLogLevel(LogLevel level) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().threshold = level;
 }
 
 LogLevel logLevel() {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     return state().threshold;
 }
 
 void setLogPrefix(const std::string& prefix) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().prefix = prefix;
 }
 
 int addLogSink(LevelLogSink sink) {
     LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     int id = s.nextId++;
     s.sinks[id] = std::move(sink);
     return id;
@@ -124,12 +126,12 @@ int addLogSink(LogSink sink) {
 }
 
 void removeLogSink(int id) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().sinks.erase(id);
 }
 
 void setLogToStderr(bool enabled) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     state().toStderr = enabled;
 }
 
@@ -158,6 +160,7 @@ bool LogCapture::contains(LogLevel level, const std::string& text) const {
 }
 
 std::size_t LogCapture::count(const std::string& text) const {
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
     std::size_t n = 0;
     for (const auto& line : lines_)
         if (line.find(text) != std::string::npos) ++n;

@@ -1,14 +1,10 @@
 #include "engine/io/SettingsStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -16,6 +12,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsWriter.h"
+#include "engine/io/WholeFile.h"
 
 namespace engine {
 
@@ -28,21 +26,6 @@ const char* typeName(const SettingsStore::Value& v) {
     case 2: return "float";
     default: return "string";
     }
-}
-
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A whole number beyond an int (the store only writes ints) keeps the nearest int,
@@ -66,11 +49,6 @@ float toFloat(const std::string& key, double value) {
     return static_cast<float>(value);
 }
 
-std::string directoryOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 } // namespace
 
 SettingsStore& SettingsStore::shared() {
@@ -79,7 +57,17 @@ SettingsStore& SettingsStore::shared() {
     return store;
 }
 
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() { writer_.reset(); }
+
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
+
 bool SettingsStore::open(const std::string& path) {
+    if (writer_) writer_->waitForAll();
+    // Another store of this process may still be writing the file.
+    SettingsWriter::waitForPath(path);
     path_ = path;
     values_.clear();
     auto text = FileUtils::readFile(path);
@@ -87,28 +75,58 @@ bool SettingsStore::open(const std::string& path) {
     if (parse(*text, values_)) return true;
     values_.clear();
     // Keep the damaged file for inspection instead of overwriting it on the next flush.
-    std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
-    for (int i = 1; FileUtils::fileExists(aside); ++i)
-        aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(i);
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
+    std::string error;
+    const std::string aside = WholeFile::setAside(path, "corrupt", &error);
+    if (!aside.empty())
         logWarning("SettingsStore: %s is corrupt; kept aside as %s, starting empty", path.c_str(),
             aside.c_str());
     else
         logWarning("SettingsStore: %s is corrupt and could not be moved aside (%s); starting empty",
-            path.c_str(), std::strerror(errno));
+            path.c_str(), error.c_str());
     return false;
 }
 
 void SettingsStore::close() {
+    writer_.reset();
     path_.clear();
     values_.clear();
 }
+
+namespace {
+
+// A number is read as the number it holds whichever numeric type the file gave
+// it: another tool (or a hand edit) may write 1.0 where the game writes 1.
+std::optional<int> integerOf(const SettingsStore::Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return *i;
+    const float* f = std::get_if<float>(&v);
+    if (!f || !std::isfinite(*f) || std::trunc(*f) != *f) return std::nullopt;
+    constexpr double kMost = std::numeric_limits<int>::max();
+    constexpr double kLeast = std::numeric_limits<int>::min();
+    const double d = *f;
+    return d >= kMost ? std::numeric_limits<int>::max() : d <= kLeast ? std::numeric_limits<int>::min()
+                                                                      : static_cast<int>(d);
+}
+
+std::optional<float> floatOf(const SettingsStore::Value& v) {
+    if (const float* f = std::get_if<float>(&v)) return *f;
+    if (const int* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+    return std::nullopt;
+}
+
+bool isNumber(const SettingsStore::Value& v) { return v.index() == 0 || v.index() == 2; }
+
+} // namespace
 
 template <class T>
 T SettingsStore::get(const std::string& key, const T& fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     if (const T* v = std::get_if<T>(&it->second)) return *v;
+    if constexpr (std::is_same_v<T, int>) {
+        if (auto i = integerOf(it->second)) return *i;
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (auto f = floatOf(it->second)) return *f;
+    }
     log("SettingsStore: key %s holds a %s; returning the fallback", key.c_str(),
         typeName(it->second));
     return fallback;
@@ -117,7 +135,8 @@ T SettingsStore::get(const std::string& key, const T& fallback) const {
 template <class T>
 void SettingsStore::set(const std::string& key, const T& value) {
     auto it = values_.find(key);
-    if (it != values_.end() && !std::holds_alternative<T>(it->second)) {
+    if (it != values_.end() && !std::holds_alternative<T>(it->second) &&
+        !(isNumber(it->second) && isNumber(Value(value)))) {
         log("SettingsStore: key %s holds a %s; refusing a %s", key.c_str(), typeName(it->second),
             typeName(Value(value)));
         return;
@@ -201,31 +220,14 @@ bool SettingsStore::flush() {
         log("SettingsStore: flush with no file open");
         return false;
     }
-    const std::string text = serialize(values_);
-    const std::string temp = path_ + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logWarning("SettingsStore: flush of %s failed: cannot write %s: %s", path_.c_str(), temp.c_str(),
-            std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ::close(fd);
-    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
-        if (ok) savedErrno = errno;
-        logWarning("SettingsStore: flush of %s failed: %s; the previous file is kept", path_.c_str(),
-            std::strerror(savedErrno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dirFd = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (!writer_) writer_ = std::make_unique<SettingsWriter>();
+    writer_->submit(path_, values_);
     return true;
+}
+
+bool SettingsStore::flushAndWait() {
+    if (!flush()) return false;
+    return writer_->waitForAll();
 }
 
 } // namespace engine

@@ -19,12 +19,23 @@ RenderTexture* RenderTexture::create(float widthPoints, float heightPoints) {
         return nullptr;
     }
     float scale = director.getContentScaleFactor();
-    int w = static_cast<int>(std::lround(widthPoints * scale));
-    int h = static_cast<int>(std::lround(heightPoints * scale));
-    if (widthPoints <= 0 || heightPoints <= 0 || w <= 0 || h <= 0) {
+    float pixelsW = widthPoints * scale, pixelsH = heightPoints * scale;
+    // Checked as floats: a size past the int range has no defined conversion.
+    if (!(pixelsW >= 0.5f) || !(pixelsH >= 0.5f)) {
         log("RenderTexture: empty size %gx%g", widthPoints, heightPoints);
         return nullptr;
     }
+    const float limit = static_cast<float>(Texture2D::maxSize());
+    if (pixelsW > limit || pixelsH > limit) {
+        log("RenderTexture: %gx%g points held to the %d pixel texture limit", widthPoints, heightPoints,
+            Texture2D::maxSize());
+        pixelsW = std::min(pixelsW, limit);
+        pixelsH = std::min(pixelsH, limit);
+        widthPoints = pixelsW / scale;
+        heightPoints = pixelsH / scale;
+    }
+    int w = static_cast<int>(std::lround(pixelsW));
+    int h = static_cast<int>(std::lround(pixelsH));
     auto* target = new RenderTexture(backend->serial(), Size(widthPoints, heightPoints), w, h);
     target->autorelease();
     return target;

@@ -5,6 +5,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -16,7 +17,9 @@ Director& Director::shared() {
 }
 
 Director::Director()
-    : scheduler_(std::make_unique<Scheduler>()), actionManager_(std::make_unique<ActionManager>()) {}
+    : scheduler_(std::make_unique<Scheduler>()), actionManager_(std::make_unique<ActionManager>()) {
+    MainThreadQueue::shared().claimGameThread();
+}
 
 Director::~Director() = default;
 
@@ -84,6 +87,9 @@ void Director::setNextScene() {
 }
 
 void Director::drawFrame(float dt) {
+    // Answers other threads handed over since the last frame, before anything
+    // scheduled runs, so they are seen by this frame's updates.
+    MainThreadQueue::shared().drain();
     if (nextScene_) setNextScene();
     scheduler_->update(dt);
     actionManager_->update(dt * scheduler_->getTimeScale());

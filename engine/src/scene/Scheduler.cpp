@@ -32,7 +32,9 @@ void Scheduler::unscheduleUpdate(const void* target) {
 void Scheduler::schedule(const void* target, const std::string& key, Callback callback,
                          float interval, unsigned repeat, float delay, bool paused) {
     Timer timer{key, std::move(callback), interval, repeat, delay, 0, 0, delay > 0};
-    auto& list = timers_[target];
+    auto [it, added] = timers_.try_emplace(target);
+    auto& list = it->second;
+    if (added) list.order = nextTimerOrder_++;
     if (paused) list.paused = true;
     if (pausedTargets_.count(target)) list.paused = true;
     for (auto& existing : list.timers) {
@@ -126,10 +128,11 @@ void Scheduler::update(float dt) {
         }
     }
 
-    std::vector<const void*> targets = std::move(targetScratch_);
-    targets.clear();
-    for (const auto& [target, list] : timers_) targets.push_back(target);
-    for (const void* target : targets) {
+    std::vector<std::pair<unsigned long, const void*>> byOrder = std::move(targetScratch_);
+    byOrder.clear();
+    for (const auto& [target, list] : timers_) byOrder.emplace_back(list.order, target);
+    std::sort(byOrder.begin(), byOrder.end());
+    for (const auto& [order, target] : byOrder) {
         auto it = timers_.find(target);
         if (it == timers_.end() || it->second.paused) continue;
         std::size_t count = it->second.timers.size();
@@ -154,7 +157,7 @@ void Scheduler::update(float dt) {
     }
 
     orderScratch_ = std::move(order);
-    targetScratch_ = std::move(targets);
+    targetScratch_ = std::move(byOrder);
     updating_ = false;
     std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; });
     for (auto it = timers_.begin(); it != timers_.end();) {

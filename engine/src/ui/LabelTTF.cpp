@@ -197,7 +197,23 @@ void LabelTTF::render() {
     if (fontPath_.empty()) fontPath_ = resolveFont(fontName_);
     FT_Face face = fontPath_.empty() ? nullptr : FontLibrary::shared().face(fontPath_);
     const float scale = Director::shared().getContentScaleFactor();
-    const float pixelSize = std::max(1.0f, fontSize_ * scale);
+    // Font sizes and boxes come from designer files and text of any length. Each
+    // size is checked as a float, where every value is defined, and held to the
+    // texture limit before it becomes a pixel count.
+    const float limit = static_cast<float>(Texture2D::maxSize());
+    bool clamped = false;
+    auto held = [&](float pixels) {
+        if (pixels <= limit) return pixels;
+        clamped = true;  // too big, infinite or not a number
+        return limit;
+    };
+    // A side of 0 (or less, or not a number) means "as big as the text".
+    auto boxSide = [&](float points) {
+        const float pixels = points * scale;
+        return pixels > 0 ? held(pixels) : 0.0f;
+    };
+    float pixelSize = fontSize_ * scale;
+    pixelSize = pixelSize >= 1 ? held(pixelSize) : 1.0f;
     if (!face || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::lround(pixelSize))) != 0) {
         setTexture(nullptr);
         setContentSize(dimensions_);
@@ -205,13 +221,19 @@ void LabelTTF::render() {
     }
     const float ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
     const float lineHeight = std::ceil(static_cast<float>(face->size->metrics.height) / 64.0f);
-    const float boxW = dimensions_.width * scale, boxH = dimensions_.height * scale;
+    const float boxW = boxSide(dimensions_.width), boxH = boxSide(dimensions_.height);
     std::vector<TextLine> lines = breakLines(face, utf8::decode(text_), boxW);
     float textW = 0;
     for (const TextLine& line : lines) textW = std::max(textW, line.width);
     const float textH = lineHeight * static_cast<float>(lines.size());
-    const int width = std::max(1, static_cast<int>(std::ceil(boxW > 0 ? boxW : textW)));
-    const int height = std::max(1, static_cast<int>(std::ceil(boxH > 0 ? boxH : textH)));
+    const float imageW = boxW > 0 ? boxW : held(textW), imageH = boxH > 0 ? boxH : held(textH);
+    if (clamped)
+        log("LabelTTF: font size %g and box %gx%g (text %gx%g pixels) held to the %d pixel texture limit",
+            static_cast<double>(fontSize_), static_cast<double>(dimensions_.width),
+            static_cast<double>(dimensions_.height), static_cast<double>(textW), static_cast<double>(textH),
+            Texture2D::maxSize());
+    const int width = std::max(1, static_cast<int>(std::ceil(imageW)));
+    const int height = std::max(1, static_cast<int>(std::ceil(imageH)));
 
     float top = 0;  // first line's top, pixels from the image top
     if (vAlignment_ == TextVAlignment::Center) top = (static_cast<float>(height) - textH) / 2;
@@ -224,10 +246,16 @@ void LabelTTF::render() {
         if (hAlignment_ == TextHAlignment::Center) left = (static_cast<float>(width) - line.width) / 2;
         if (hAlignment_ == TextHAlignment::Right) left = static_cast<float>(width) - line.width;
         const float baseline = top + static_cast<float>(l) * lineHeight + ascender;
+        // Lines and glyphs far outside the image are skipped before their
+        // positions become pixels: text larger than the image may lie anywhere.
+        const float reach = 2 * limit;
+        if (!(baseline > -reach && baseline < static_cast<float>(height) + reach)) continue;
         for (const PlacedGlyph& g : line.glyphs) {
+            const float penX = left + g.x;
+            if (!(penX > -reach && penX < static_cast<float>(width) + reach)) continue;
             if (FT_Load_Char(face, g.cp, FT_LOAD_RENDER) != 0) continue;
             const FT_Bitmap& bitmap = face->glyph->bitmap;
-            int x0 = static_cast<int>(std::lround(left + g.x)) + face->glyph->bitmap_left;
+            int x0 = static_cast<int>(std::lround(penX)) + face->glyph->bitmap_left;
             int y0 = static_cast<int>(std::lround(baseline)) - face->glyph->bitmap_top;
             for (unsigned row = 0; row < bitmap.rows; ++row) {
                 int y = y0 + static_cast<int>(row);

@@ -224,4 +224,24 @@ void ScrollView::decelerate(float) {
     }
 }
 
+void ScrollView::reveal(Node* descendant) {
+    if (!descendant || !container_) return;
+    const Size& size = descendant->getContentSize();
+    Vec2 low = convertToNodeSpace(descendant->convertToWorldSpace(Vec2(0, 0)));
+    Vec2 high = convertToNodeSpace(descendant->convertToWorldSpace(Vec2(size.width, size.height)));
+    if (low.x > high.x) std::swap(low.x, high.x);
+    if (low.y > high.y) std::swap(low.y, high.y);
+    const Size view = getViewSize();
+    auto shift = [](float lo, float hi, float extent) {
+        if (lo < 0) return -lo;
+        if (hi > extent) return std::max(extent - hi, -lo);
+        return 0.0f;
+    };
+    Vec2 offset = getContentOffset();
+    if (direction_ != Direction::Vertical) offset.x += shift(low.x, high.x, view.width);
+    if (direction_ != Direction::Horizontal) offset.y += shift(low.y, high.y, view.height);
+    if (offset.x == getContentOffset().x && offset.y == getContentOffset().y) return;
+    setContentOffset(clampOffset(offset), true);
+}
+
 } // namespace engine

@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -64,7 +66,9 @@ bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint
     png_uint_32 h = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "unsupported image size");
+    if (w == 0 || h == 0 || w > static_cast<png_uint_32>(Texture2D::maxSize()) ||
+        h > static_cast<png_uint_32>(Texture2D::maxSize()))
+        png_error(png, "unsupported image size");
     if (bitDepth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -121,8 +125,19 @@ Texture2D* Texture2D::createWithPngData(const std::string& bytes, const std::str
     return createWithRgba(std::move(pixels), width, height, premultiply);
 }
 
+int Texture2D::maxSize() {
+    int limit = RenderBackend::kTextureSizeLimit;
+    if (RenderBackend* backend = Director::shared().getRenderer().backend())
+        limit = std::min(limit, std::max(1, backend->maxTextureSize()));
+    return limit;
+}
+
 Texture2D* Texture2D::createWithRgba(std::vector<std::uint8_t> rgba, int width, int height,
                                      bool premultiplied) {
+    if (width > maxSize() || height > maxSize()) {
+        log("Texture2D: %dx%d is larger than the %d pixel limit", width, height, maxSize());
+        return nullptr;
+    }
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         log("Texture2D: pixel data does not match %dx%d", width, height);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,14 +26,24 @@
 #include "bridges/UrlX.h"
 #include "JniStrings.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/scene/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 
 namespace {
 
+// Log lines may come from host threads (a leaderboard list read off the game's thread).
+std::mutex logMutex;
 std::vector<std::string> logLines;
 std::vector<std::string> events;
 int logSink = -1;
+
+// Every answer must reach the screens on the game's thread; one that does not is marked.
+void record(std::string event) {
+    if (!engine::MainThreadQueue::shared().isGameThread()) event = "OFF THE GAME THREAD: " + event;
+    events.push_back(std::move(event));
+}
 
 class RecordingScreens : public ScoreoidListener,
                          public NewsletterListener,
@@ -40,32 +51,32 @@ class RecordingScreens : public ScoreoidListener,
                          public MonsterShareScreen {
 public:
     void userCreateSuccess(const std::string& first, const std::string& username, int score) override {
-        events.push_back("userCreateSuccess " + first + "|" + username + "|" + std::to_string(score));
+        record("userCreateSuccess " + first + "|" + username + "|" + std::to_string(score));
     }
-    void userCreateError(const std::string& message) override { events.push_back("userCreateError " + message); }
-    void userDeleteSuccess() override { events.push_back("userDeleteSuccess"); }
-    void userDeleteError(const std::string& message) override { events.push_back("userDeleteError " + message); }
+    void userCreateError(const std::string& message) override { record("userCreateError " + message); }
+    void userDeleteSuccess() override { record("userDeleteSuccess"); }
+    void userDeleteError(const std::string& message) override { record("userDeleteError " + message); }
     void userRankLoaded(int rank, int score) override {
-        events.push_back("userRankLoaded " + std::to_string(rank) + "|" + std::to_string(score));
+        record("userRankLoaded " + std::to_string(rank) + "|" + std::to_string(score));
     }
     void leaderboardLoaded(const LeaderboardRows& rows) override {
         std::string text = "leaderboardLoaded";
         for (const LeaderboardInfo& row : rows)
             text += " " + std::to_string(row.rank) + ":" + row.username + ":" + std::to_string(row.score) + ":" +
                     std::to_string(row.loaded);
-        events.push_back(text);
+        record(text);
     }
-    void emailSuccess(const std::string& message) override { events.push_back("emailSuccess " + message); }
-    void emailError(const std::string& message) override { events.push_back("emailError " + message); }
+    void emailSuccess(const std::string& message) override { record("emailSuccess " + message); }
+    void emailError(const std::string& message) override { record("emailError " + message); }
     void userInfoLoaded() override {
-        events.push_back("userInfoLoaded " + FacebookX::sharedInstance()->getUid() + "|" +
+        record("userInfoLoaded " + FacebookX::sharedInstance()->getUid() + "|" +
                          FacebookX::sharedInstance()->getUsername());
     }
     void closeShareOffer() override {
         bool unlocked = engine::SettingsStore::shared().getBoolForKey("truck7_unlocked", false);
-        events.push_back(std::string("closeShareOffer unlocked=") + (unlocked ? "true" : "false"));
+        record(std::string("closeShareOffer unlocked=") + (unlocked ? "true" : "false"));
     }
-    void showShareMessage(const std::string& message) override { events.push_back("showShareMessage " + message); }
+    void showShareMessage(const std::string& message) override { record("showShareMessage " + message); }
 };
 
 RecordingScreens screens;
@@ -160,9 +171,22 @@ JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_setUp(JNIEnv* 
     auto& store = engine::SettingsStore::shared();
     store.close();
     store.open(files.getWritablePath() + engine::SettingsStore::kFileName);
-    if (logSink < 0) logSink = engine::addLogSink([](const std::string& line) { logLines.push_back(line); });
-    logLines.clear();
+    if (logSink < 0)
+        logSink = engine::addLogSink([](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.push_back(line);
+        });
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logLines.clear();
+    }
     events.clear();
+    // The Java thread that drives the harness plays the game's thread.
+    engine::MainThreadQueue::shared().claimGameThread();
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_frame(JNIEnv*, jclass) {
+    engine::Director::shared().drawFrame(1.0f / 60);
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_registerListeners(JNIEnv*, jclass, jboolean on) {
@@ -190,9 +214,12 @@ JNIEXPORT jstring JNICALL Java_com_quillory_ridgehaul2_harness_Probe_triggerOnNe
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_quillory_ridgehaul2_harness_Probe_takeLog(JNIEnv* env, jclass) {
-    jobjectArray array = toJavaArray(env, logLines);
-    logLines.clear();
-    return array;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        lines.swap(logLines);
+    }
+    return toJavaArray(env, lines);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_quillory_ridgehaul2_harness_Probe_takeEvents(JNIEnv* env, jclass) {

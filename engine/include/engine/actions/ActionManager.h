@@ -26,9 +26,14 @@ private:
     struct Entry {
         std::vector<Action*> actions;  // null slots are removed after the frame
         bool paused = false;
+        unsigned long order = 0;  // when the target got its first action
     };
     void compact();
+    // Targets in the order they got their first action. Stepping follows that
+    // order, not the map's order of addresses, which differs between launches.
+    std::vector<const Node*> stepOrder() const;
     std::map<const Node*, Entry> targets_;
+    unsigned long nextOrder_ = 0;
     bool updating_ = false;
 };
 

@@ -19,6 +19,13 @@ public:
     static constexpr const char* kTiltDown = "tiltDown";
     static constexpr const char* kBack = "back";
     static constexpr const char* kSelect = "select";
+    // Focus moves in menus (on the driving screen the arrows drive and tilt).
+    static constexpr const char* kUp = "up";
+    static constexpr const char* kDown = "down";
+    static constexpr const char* kLeft = "left";
+    static constexpr const char* kRight = "right";
+    // Pauses a run, or resumes a paused one.
+    static constexpr const char* kPause = "pause";
 
     // `pressed` is true on press, false on release.
     using Handler = std::function<void(bool pressed)>;

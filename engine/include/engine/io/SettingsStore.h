@@ -1,28 +1,42 @@
 #pragma once
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace engine {
 
-// Persistent typed key-value store. Values live in memory; flush() writes the
-// whole store to a temporary file, syncs it and renames it over the old one, so
-// a crash leaves either the old or the new file, never a torn one.
+class SettingsWriter;
+
+// Persistent typed key-value store. Values live in memory; flush() hands a copy
+// of them to the store's writer thread, which writes the whole store to a
+// temporary file, syncs it and renames it over the old one, so a crash leaves
+// either an earlier or the latest file, never a torn one, and the caller never
+// waits for the disk.
 class SettingsStore {
 public:
     using Value = std::variant<int, bool, float, std::string>;
+
+    SettingsStore();
+    // Writes what is still to be written and joins the writer thread.
+    ~SettingsStore();
+    SettingsStore(SettingsStore&&) noexcept;
+    SettingsStore& operator=(SettingsStore&&) noexcept;
 
     // The store in the writable directory ("settings.json"), opened on first use.
     static SettingsStore& shared();
     static constexpr const char* kFileName = "settings.json";
 
-    // Loads `path`. A missing file is an empty store; a corrupt one is moved aside
-    // (logged) and the store starts empty. Returns false only for a corrupt file.
+    // Loads `path` (once this process has finished writing it). A missing file is an
+    // empty store; a corrupt one is moved aside (logged) and the store starts empty.
+    // Returns false only for a corrupt file.
     bool open(const std::string& path);
     bool isOpen() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
-    // Forgets the in-memory values and the path (the next shared() reopens).
+    // Finishes the writes handed so far, stops the writer thread and forgets the
+    // in-memory values and the path (the next shared() reopens).
     void close();
 
     int getIntegerForKey(const std::string& key, int fallback) const;
@@ -30,15 +44,23 @@ public:
     float getFloatForKey(const std::string& key, float fallback) const;
     std::string getStringForKey(const std::string& key, const std::string& fallback) const;
 
-    // Each key keeps the type it was first written with; a write of another type
-    // is refused with a log line.
+    // A number reads as the number it holds: an integer key holding a whole float
+    // (1.0) reads as that integer, and an integer reads as a float. Each key keeps
+    // its kind: a write of another numeric type replaces the number, a write of
+    // another kind (a boolean, a string) is refused with a log line.
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     void setFloatForKey(const std::string& key, float value);
     void setStringForKey(const std::string& key, const std::string& value);
 
-    // Makes every write durable; false (and a log line) when the file cannot be written.
+    // Makes every write durable without waiting for the disk: the writer thread
+    // writes a copy of the store taken now. False only with no file open; a write
+    // that fails logs a line and leaves the previous file.
     bool flush();
+    // flush(), then waits until that copy is on disk: for the moments the game must
+    // not go on before it is (results settled, going to the background, quitting).
+    // False (and a log line) when the file cannot be written.
+    bool flushAndWait();
 
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     std::vector<std::string> keys() const;
@@ -55,6 +77,7 @@ private:
 
     std::string path_;
     std::map<std::string, Value> values_;
+    std::unique_ptr<SettingsWriter> writer_;  // started by the first flush
 };
 
 } // namespace engine

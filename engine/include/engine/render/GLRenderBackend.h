@@ -35,6 +35,7 @@ public:
     TextureId endRenderToTexture() override;
     bool readPixels(TextureId texture, std::vector<std::uint8_t>& rgba, int& width,
                     int& height) override;
+    int maxTextureSize() const override { return maxTextureSize_; }
 
     int drawCallsLastFrame() const { return lastFrameCalls_; }
     std::size_t liveTextures() const { return textures_.size(); }
@@ -63,6 +64,7 @@ private:
     std::map<TextureId, Size> textures_;
     std::vector<Target> targets_;
     bool canRenderToTexture_ = false;
+    int maxTextureSize_ = kTextureSizeLimit;
     bool warnedUnknownTexture_ = false;
     int calls_ = 0, lastFrameCalls_ = 0;
     Size screenFrame_;

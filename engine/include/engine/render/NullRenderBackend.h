@@ -22,6 +22,9 @@ public:
     TextureId endRenderToTexture() override;
     bool readPixels(TextureId texture, std::vector<std::uint8_t>& rgba, int& width,
                     int& height) override;
+    int maxTextureSize() const override { return maxTextureSize_; }
+    // Plays a device whose driver allows less than the renderer's limit.
+    void setMaxTextureSize(int size) { maxTextureSize_ = size; }
 
     int frames() const { return frames_; }
     int drawCallsLastFrame() const { return lastFrameCalls_; }
@@ -38,6 +41,7 @@ private:
         std::size_t previousVertices;
     };
 
+    int maxTextureSize_ = kTextureSizeLimit;
     int frames_ = 0;
     int targetFrames_ = 0;
     int calls_ = 0, lastFrameCalls_ = 0;

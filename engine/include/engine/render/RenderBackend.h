@@ -82,6 +82,13 @@ public:
     virtual bool readPixels(TextureId texture, std::vector<std::uint8_t>& rgba, int& width,
                             int& height) = 0;
 
+    // The widest and tallest texture, in pixels, the game makes: a phone's GPU
+    // refuses bigger ones, and a label that grew past it would cost memory for
+    // pixels nobody can see.
+    static constexpr int kTextureSizeLimit = 4096;
+    // This device's limit: kTextureSizeLimit, or less when the driver says so.
+    virtual int maxTextureSize() const { return kTextureSizeLimit; }
+
 private:
     std::uint64_t serial_;
 };

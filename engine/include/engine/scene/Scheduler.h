@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -58,13 +59,18 @@ private:
     struct TimerList {
         bool paused = false;
         std::vector<Timer> timers;
+        unsigned long order = 0;  // when the target got its first timer
     };
 
     std::vector<UpdateEntry> updates_;
+    // Timers fire target by target in the order the targets got their first
+    // timer, not in the map's order of addresses, which differs between launches.
     std::map<const void*, TimerList> timers_;
+    unsigned long nextTimerOrder_ = 0;
     std::map<const void*, bool> pausedTargets_;
     std::vector<std::pair<const void*, Timer>> addedDuringUpdate_;
-    std::vector<const void*> orderScratch_, targetScratch_;
+    std::vector<const void*> orderScratch_;
+    std::vector<std::pair<unsigned long, const void*>> targetScratch_;
     bool updating_ = false;
     float timeScale_ = 1;
     unsigned laterCounter_ = 0;

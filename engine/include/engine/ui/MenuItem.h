@@ -31,6 +31,14 @@ public:
     bool isEnabled() const { return enabled_; }
     // Whether a point in world space lies on the item.
     bool containsWorldPoint(const Vec2& world) const;
+    // The keyboard's or gamepad's focus: a focused item is drawn with an outline
+    // around it, above its images.
+    void setFocused(bool focused) { focused_ = focused; }
+    bool isFocused() const { return focused_; }
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
+
+    static constexpr float kFocusOutline = 3.0f;  // points
+    static constexpr Color4B kFocusColor{255, 214, 0, 255};
 
 protected:
     MenuItem() { anchorPoint_ = Vec2(0.5f, 0.5f); }
@@ -38,6 +46,7 @@ protected:
     std::string handlerName_;
     bool selected_ = false;
     bool enabled_ = true;
+    bool focused_ = false;
 };
 
 // A button drawn from up to three images: normal, selected (while pressed) and

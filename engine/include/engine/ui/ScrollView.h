@@ -53,6 +53,9 @@ public:
     Vec2 getMaxContainerOffset() const { return Vec2(0, 0); }
     // Moves the container back inside the allowed range.
     void relocateContainer(bool animated);
+    // Scrolls (animated) just far enough that `descendant`, a node inside the
+    // container, lies within the view; a paging view turns to its page instead.
+    virtual void reveal(Node* descendant);
 
     // Touch dispatch: priority 0, not swallowing, unless changed.
     void setTouchPriority(int priority);

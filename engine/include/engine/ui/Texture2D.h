@@ -25,6 +25,11 @@ public:
                                      bool premultiplied);
     ~Texture2D() override;
 
+    // The largest width or height a texture may have: the renderer's limit, or
+    // the attached backend's when that is smaller. Bigger images are refused and
+    // computed sizes (labels, snapshots) are clamped to it.
+    static int maxSize();
+
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Size in points: pixels divided by the content scale factor in force when made.

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -145,6 +146,9 @@ bool GLRenderBackend::init() {
     canRenderToTexture_ = !epoxy_is_desktop_gl() || epoxy_gl_version() >= 30 ||
                           epoxy_has_gl_extension("GL_ARB_framebuffer_object");
     if (!canRenderToTexture_) log("GLRenderBackend: the driver cannot draw into textures; snapshots stay empty");
+    GLint driverMax = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverMax);
+    maxTextureSize_ = driverMax > 0 ? std::min<int>(driverMax, kTextureSizeLimit) : kTextureSizeLimit;
     ready_ = glGetError() == GL_NO_ERROR;
     if (!ready_) {
         logError("GLRenderBackend: set-up failed with a GL error");

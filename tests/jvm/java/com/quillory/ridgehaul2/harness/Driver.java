@@ -21,7 +21,9 @@ import java.util.stream.Stream;
 //   java Driver MODE GAME_LIBRARY PROBE_LIBRARY
 //
 // MODE "full" has every host class; "without-FacebookXBridge" and
-// "without-LeaderboardInfo" run against a host that lacks that class.
+// "without-LeaderboardInfo" run against a host that lacks that class;
+// "missing-getter" and "throwing-getter" against a host whose row class lacks
+// getScore, or has getters that throw.
 public final class Driver {
     private static final String PKG = "com/quillory/ridgehaul2/";
     private static final String THREE_STRINGS = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
@@ -51,12 +53,19 @@ public final class Driver {
                     leaderboardLists();
                     answersFromTheHostClasses();
                     answersWithNoListener();
+                    answersFromOtherThreads();
                     break;
                 case "without-FacebookXBridge":
                     withoutFacebook();
                     break;
                 case "without-LeaderboardInfo":
                     withoutLeaderboardInfo();
+                    break;
+                case "missing-getter":
+                    missingGetter();
+                    break;
+                case "throwing-getter":
+                    throwingGetter();
                     break;
                 default:
                     System.err.println("unknown mode " + argv[0]);
@@ -337,6 +346,12 @@ public final class Driver {
         checkEquals(List.of("userInfoLoaded 10001|Zo\u00eb \ud83d\ude9a"), events(),
                     "fbUserInfoSuccess stores uid and username before the screen reads them");
         checkEquals(List.of("loaded user info"), log(), "fbUserInfoSuccess is logged");
+        // A megabyte name from the host is cut to 25 characters, an emoji (two Java chars) kept whole.
+        String huge = "\ud83d\ude9a".repeat(1 << 19);
+        Ridgehaul.fbUserInfoSuccess("10001", huge);
+        checkEquals(List.of("userInfoLoaded 10001|" + "\ud83d\ude9a".repeat(25)), events(),
+                    "a megabyte host name arrives as 25 characters");
+        log();
 
         Ridgehaul.scoreoidUserCreateSuccess("true", "Dusty", 340);
         Ridgehaul.scoreoidUserCreateError("Username already taken");
@@ -476,6 +491,84 @@ public final class Driver {
         Probe.registerListeners(true);
     }
 
+    // ---- answers from the host's own threads
+
+    static void onAThreadOfItsOwn(Runnable call) throws InterruptedException {
+        Thread thread = new Thread(call, "host-network");
+        thread.start();
+        thread.join();
+    }
+
+    static final class FromThread {
+        final String name;
+        final Runnable call;
+        final List<String> expected;
+
+        FromThread(String name, Runnable call, String... expected) {
+            this.name = name;
+            this.call = call;
+            this.expected = Arrays.asList(expected);
+        }
+    }
+
+    static void answersFromOtherThreads() throws Exception {
+        Probe.registerListeners(true);
+        reset();
+        Probe.frame();
+        Probe.setInt("coins", 100);
+        onAThreadOfItsOwn(() -> Ridgehaul.addCoins(7));
+        checkEquals(100, Probe.getInt("coins", -1), "addCoins from another thread: nothing changes before the frame");
+        Probe.frame();
+        checkEquals(107, Probe.storedInt("coins", -1), "addCoins from another thread: added and flushed on the next frame");
+
+        Probe.setBool("truck7_unlocked", false);
+        ArrayList<Object> list = new ArrayList<>();
+        list.add(row(1, "Ace", 900, 1));
+        FromThread[] cases = {
+            new FromThread("fbShareSuccess", Ridgehaul::fbShareSuccess, "closeShareOffer unlocked=true"),
+            new FromThread("fbShareError", () -> Ridgehaul.fbShareError("Network unavailable"),
+                           "showShareMessage Network unavailable"),
+            new FromThread("fbUserInfoSuccess", () -> Ridgehaul.fbUserInfoSuccess("10001", "Zo\u00eb"),
+                           "userInfoLoaded 10001|Zo\u00eb"),
+            new FromThread("scoreoidUserCreateSuccess", () -> Ridgehaul.scoreoidUserCreateSuccess("true", "Dusty", 340),
+                           "userCreateSuccess true|Dusty|340"),
+            new FromThread("scoreoidUserCreateError", () -> Ridgehaul.scoreoidUserCreateError("Taken"),
+                           "userCreateError Taken"),
+            new FromThread("scoreoidUserDeleteSuccess", Ridgehaul::scoreoidUserDeleteSuccess, "userDeleteSuccess"),
+            new FromThread("scoreoidUserDeleteError", () -> Ridgehaul.scoreoidUserDeleteError("No such user"),
+                           "userDeleteError No such user"),
+            new FromThread("scoreoidUserRankLoaded", () -> Ridgehaul.scoreoidUserRankLoaded(17, 1200),
+                           "userRankLoaded 17|1200"),
+            new FromThread("scoreoidLeaderboardLoaded", () -> Ridgehaul.scoreoidLeaderboardLoaded(list),
+                           "leaderboardLoaded 1:Ace:900:1" + emptyRows(9)),
+            new FromThread("newsletterEmailSuccess", () -> Ridgehaul.newsletterEmailSuccess("Thanks"),
+                           "emailSuccess Thanks"),
+            new FromThread("newsletterEmailError", () -> Ridgehaul.newsletterEmailError("Invalid"),
+                           "emailError Invalid"),
+        };
+        for (FromThread c : cases) {
+            onAThreadOfItsOwn(c.call);
+            checkEquals(List.of(), events(), c.name + " from another thread: nobody is told before the frame");
+            Probe.frame();
+            checkEquals(c.expected, events(), c.name + " from another thread: arrives on the next frame, on the game's thread");
+        }
+        check(Probe.storedBool("truck7_unlocked", false), "fbShareSuccess from another thread unlocks truck 7");
+
+        // Answers from several threads arrive in the order they came.
+        onAThreadOfItsOwn(() -> Ridgehaul.scoreoidUserRankLoaded(1, 1));
+        onAThreadOfItsOwn(() -> {
+            Ridgehaul.newsletterEmailError("second");
+            Ridgehaul.scoreoidUserRankLoaded(3, 3);
+        });
+        Ridgehaul.scoreoidUserDeleteSuccess();
+        checkEquals(List.of("userDeleteSuccess"), events(), "an answer on the game's thread is handled at once");
+        Probe.frame();
+        checkEquals(List.of("userRankLoaded 1|1", "emailError second", "userRankLoaded 3|3"), events(),
+                    "answers from other threads arrive in arrival order");
+        Probe.frame();
+        checkEquals(List.of(), events(), "each answer arrives once");
+    }
+
     // ---- hosts lacking a class
 
     static void withoutFacebook() {
@@ -500,6 +593,41 @@ public final class Driver {
         Ridgehaul.scoreoidLeaderboardLoaded(rows);
         checkEquals(List.of("LeaderboardInfo class not found"), log(), "the missing row class is logged");
         checkEquals(List.of(), events(), "and the listener is not called");
+        Ridgehaul.scoreoidUserRankLoaded(2, 3);
+        checkEquals(List.of("userRankLoaded 2|3"), events(), "the other entry points still work");
+    }
+
+    // ---- hosts with a different row class
+
+    static void missingGetter() throws Exception {
+        Probe.registerListeners(true);
+        reset();
+        ArrayList<Object> rows = new ArrayList<>();
+        rows.add(row(1, "Ace", 900, 1));
+        Ridgehaul.scoreoidLeaderboardLoaded(rows);
+        checkEquals(List.of("JNI: com/quillory/ridgehaul2/LeaderboardInfo has no method getScore ()I"), log(),
+                    "one log line names the missing getter");
+        checkEquals(List.of(), events(), "and the listener is not called");
+        Ridgehaul.scoreoidLeaderboardLoaded(rows);
+        checkEquals(1, log().size(), "a second list is refused the same way");
+        Ridgehaul.scoreoidUserRankLoaded(2, 3);
+        checkEquals(List.of("userRankLoaded 2|3"), events(), "the other entry points still work");
+    }
+
+    static void throwingGetter() throws Exception {
+        Probe.registerListeners(true);
+        reset();
+        ArrayList<Object> rows = new ArrayList<>();
+        rows.add(row(1, "Ace", 900, 1));
+        rows.add(row(2, "boom", 800, 1));
+        rows.add(row(3, "Cy", -1, 1));
+        rows.add(row(4, "Dee", 600, 1));
+        Ridgehaul.scoreoidLeaderboardLoaded(rows);
+        checkEquals(List.of("leaderboardLoaded 1:Ace:900:1 0::0:0 0::0:0 4:Dee:600:1" + emptyRows(6)), events(),
+                    "a row whose getter throws stays empty; the rows after it are read");
+        List<String> lines = log();
+        check(lines.stream().anyMatch(l -> l.contains("getUsername threw")), "the throwing getUsername is logged");
+        check(lines.stream().anyMatch(l -> l.contains("getter threw")), "the throwing getScore is logged");
         Ridgehaul.scoreoidUserRankLoaded(2, 3);
         checkEquals(List.of("userRankLoaded 2|3"), events(), "the other entry points still work");
     }

@@ -7,6 +7,8 @@ public final class Probe {
 
     // Writable directory with an empty settings store; starts capturing the game's log.
     public static native void setUp(String dataDir);
+    // One frame of the game, on the calling thread (the game's thread).
+    public static native void frame();
     // Registers (or clears) recording stand-ins for every screen that listens to host answers.
     public static native void registerListeners(boolean on);
     // Runs one bridge operation with its arguments; returns its text result, if any.

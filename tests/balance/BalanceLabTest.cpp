@@ -1,0 +1,269 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Result runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir) {
+    Result result;
+    const std::string outPath = workDir + "stdout.txt", errPath = workDir + "stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0) _exit(127);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<std::string> copies = args;
+        std::string path = program;
+        std::vector<char*> argv = {path.data()};
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    return result;
+}
+
+Result balance(std::vector<std::string> args, const TempDir& dir) { return runProgram(BALANCE_BINARY, args, dir.path()); }
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    return out;
+}
+
+// Rows of a CSV file as maps from the header's names.
+std::vector<std::map<std::string, std::string>> readCsv(const std::string& path) {
+    const std::vector<std::string> all = lines(slurp(path));
+    std::vector<std::map<std::string, std::string>> rows;
+    if (all.empty()) return rows;
+    const std::vector<std::string> names = fields(all.front());
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const std::vector<std::string> values = fields(all[i]);
+        std::map<std::string, std::string> row;
+        for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) row[names[k]] = values[k];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::vector<std::string> kSmallSweep = {"--trucks", "1,2", "--locations", "1,5"};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(BalanceLab, SweepWritesOneRowARunAndASelfContainedReport) {
+    TempDir dir;
+    const Result r = balance(with({"--runs", "20", "--out", dir.file("out")}, kSmallSweep), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("runs/s"), std::string::npos) << r.out;
+
+    const auto rows = readCsv(dir.file("out/runs.csv"));
+    ASSERT_EQ(rows.size(), 80u);
+    std::map<std::string, int> perConfiguration;
+    for (const auto& row : rows) {
+        ++perConfiguration[row.at("truck") + ":" + row.at("location")];
+        EXPECT_TRUE(row.at("end") == "police" || row.at("end") == "wreck" || row.at("end") == "driving");
+        EXPECT_EQ(row.at("engine") + row.at("shocks") + row.at("tires"), "111");
+        EXPECT_GE(std::stof(row.at("health")), 0.0f);
+    }
+    EXPECT_EQ(perConfiguration, (std::map<std::string, int>{{"1:1", 20}, {"1:5", 20}, {"2:1", 20}, {"2:5", 20}}));
+    // Twenty seeds give twenty different runs, not one run copied.
+    std::set<std::string> distances;
+    for (const auto& row : rows)
+        if (row.at("truck") == "1" && row.at("location") == "1") distances.insert(row.at("distance"));
+    EXPECT_GT(distances.size(), 10u);
+
+    const std::string report = slurp(dir.file("out/report.html"));
+    ASSERT_FALSE(report.empty());
+    EXPECT_NE(report.find("src=\"data:image/png;base64,"), std::string::npos);
+    EXPECT_EQ(report.find("src=\"http"), std::string::npos);
+    EXPECT_EQ(report.find("src=\"file"), std::string::npos);
+}
+
+TEST(BalanceLab, SameSeedGivesTheSameFileWithOneProcessOrEight) {
+    TempDir dir;
+    const std::vector<std::string> sweep = with({"--runs", "3", "--style", "all", "--seed", "11", "--no-report"}, kSmallSweep);
+    const Result one = balance(with(sweep, {"--jobs", "1", "--out", dir.file("one")}), dir);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Result eight = balance(with(sweep, {"--jobs", "8", "--out", dir.file("eight")}), dir);
+    ASSERT_EQ(eight.status, 0) << eight.err;
+    const std::string a = slurp(dir.file("one/runs.csv")), b = slurp(dir.file("eight/runs.csv"));
+    EXPECT_EQ(lines(a).size(), 25u);
+    EXPECT_EQ(a, b);
+
+    // The careful style is a different driver: somewhere it changes how a run goes.
+    const auto rows = readCsv(dir.file("one/runs.csv"));
+    std::map<std::string, std::string> hold, careful;
+    for (const auto& row : rows) {
+        const std::string key = row.at("truck") + ":" + row.at("location") + ":" + row.at("seed");
+        (row.at("style") == "hold" ? hold : careful)[key] = row.at("distance") + "/" + row.at("frames");
+    }
+    ASSERT_EQ(hold.size(), 12u);
+    ASSERT_EQ(careful.size(), 12u);
+    EXPECT_NE(hold, careful);
+}
+
+TEST(BalanceLab, ShardsMergedEqualTheWholeSweep) {
+    TempDir dir;
+    const std::vector<std::string> sweep = with({"--runs", "4", "--no-report"}, kSmallSweep);
+    ASSERT_EQ(balance(with(sweep, {"--out", dir.file("whole")}), dir).status, 0);
+    std::vector<std::string> merge = {"merge", "--no-report", "--out", dir.file("merged")};
+    std::size_t shardRows = 0;
+    for (const char* shard : {"1/3", "2/3", "3/3"}) {
+        const std::string out = dir.file(std::string("shard") + shard[0]);
+        const Result r = balance(with(sweep, {"--shard", shard, "--out", out}), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        shardRows += readCsv(out + "/runs.csv").size();
+        merge.push_back(out);
+    }
+    EXPECT_EQ(shardRows, 16u);
+    const Result merged = balance(merge, dir);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(slurp(dir.file("merged/runs.csv")), slurp(dir.file("whole/runs.csv")));
+
+    // Overlapping shards would count runs twice.
+    const Result twice = balance({"merge", "--no-report", "--out", dir.file("twice"), dir.file("shard1"), dir.file("shard1")}, dir);
+    EXPECT_NE(twice.status, 0);
+    EXPECT_NE(twice.err.find("twice"), std::string::npos) << twice.err;
+}
+
+// A bot run of the lab is the game program's own seeded headless run.
+struct SameRunCase {
+    int location, truck;
+    unsigned seed;
+};
+
+class BalanceLabSameRun : public testing::TestWithParam<SameRunCase> {};
+
+TEST_P(BalanceLabSameRun, EqualsTheGameProgramsHeadlessRun) {
+    const SameRunCase c = GetParam();
+    TempDir dir;
+    const Result lab = balance({"--runs", "1", "--trucks", std::to_string(c.truck), "--locations",
+                                std::to_string(c.location), "--seed", std::to_string(c.seed), "--no-report", "--out",
+                                dir.file("lab")},
+                               dir);
+    ASSERT_EQ(lab.status, 0) << lab.err;
+    const auto rows = readCsv(dir.file("lab/runs.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& row = rows.front();
+
+    const Result game = runProgram(RIDGEHAUL_BINARY,
+                                   {"--headless", "--run", std::to_string(c.location) + ":" + std::to_string(c.truck),
+                                    "--seed", std::to_string(c.seed), "--frames", "30000", "--data-dir",
+                                    dir.file("game")},
+                                   dir.path());
+    ASSERT_EQ(game.status, 0) << game.err;
+    float miles = 0;
+    int coins = 0, checkpoints = 0;
+    char ended[64] = {};
+    const std::size_t at = game.out.find("ridgehaul: run: ");
+    ASSERT_NE(at, std::string::npos) << game.out;
+    ASSERT_EQ(std::sscanf(game.out.c_str() + at, "ridgehaul: run: %f miles, %d coins, %d checkpoints, %*f s, ended: %63[^\n]",
+                          &miles, &coins, &checkpoints, ended),
+              4)
+        << game.out;
+    char labMiles[32];
+    std::snprintf(labMiles, sizeof labMiles, "%.2f", static_cast<double>(std::stof(row.at("distance"))));
+    char gameMiles[32];
+    std::snprintf(gameMiles, sizeof gameMiles, "%.2f", static_cast<double>(miles));
+    EXPECT_STREQ(labMiles, gameMiles);
+    EXPECT_EQ(std::stoi(row.at("coins")), coins);
+    EXPECT_EQ(std::stoi(row.at("checkpoints")), checkpoints);
+    const std::map<std::string, std::string> endOf = {{"caught by the police", "police"}, {"wrecked", "wreck"}};
+    ASSERT_TRUE(endOf.count(ended)) << ended;
+    EXPECT_EQ(row.at("end"), endOf.at(ended));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BalanceLabSameRun,
+                         testing::Values(SameRunCase{1, 1, 3}, SameRunCase{5, 2, 7}, SameRunCase{3, 6, 12}),
+                         [](const testing::TestParamInfo<SameRunCase>& info) {
+                             return "location" + std::to_string(info.param.location) + "_truck" +
+                                    std::to_string(info.param.truck) + "_seed" + std::to_string(info.param.seed);
+                         });
+
+TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> bad = {
+        {"--trucks", "11"}, {"--levels", "1/1"}, {"--levels", "6/1/1"}, {"--shard", "3/2"},
+        {"--style", "reckless"}, {"--runs", "0"}, {"--frobnicate"}, {"merge", "--out", dir.file("m")},
+    };
+    for (const auto& args : bad) {
+        const Result r = balance(args, dir);
+        EXPECT_EQ(r.status, 2) << args.front();
+        EXPECT_NE(r.err.find("ridgehaul-balance: "), std::string::npos) << args.front();
+    }
+}
+
+// A player from a fresh save, settled by the results screen after every run.
+// The sanitizer build plays a shorter career (its runs are many times slower)
+// and checks the books; the milestones are the release build's to check.
+TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
+    constexpr int kRuns = BALANCE_PROGRESSION_RUNS;
+    TempDir dir;
+    const Result r =
+        balance({"progression", "--runs", std::to_string(kRuns), "--no-report", "--out", dir.file("p")}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = readCsv(dir.file("p/progression.csv"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRuns));
+    int rank = 0, locations = 0, lastXp = 0;
+    for (const auto& row : rows) {
+        EXPECT_GE(std::stoi(row.at("coins")), 0) << "run " << row.at("run");
+        EXPECT_GE(std::stoi(row.at("dollars")), 0) << "run " << row.at("run");
+        EXPECT_GE(std::stoi(row.at("rank")), rank) << "run " << row.at("run");
+        EXPECT_GE(std::stoi(row.at("xp")), lastXp) << "run " << row.at("run");
+        rank = std::stoi(row.at("rank"));
+        lastXp = std::stoi(row.at("xp"));
+        locations = std::max(locations, std::stoi(row.at("locations_open")));
+    }
+    EXPECT_GT(lastXp, 0);
+    if (kRuns < 300) return;
+    EXPECT_GE(rank, 5);
+    EXPECT_GE(locations, 2);
+    // Location 2 is not only open: the player drives there.
+    bool drove2 = false;
+    for (const auto& row : rows) drove2 = drove2 || row.at("location") == "2";
+    EXPECT_TRUE(drove2);
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "TempDir.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/WholeFile.h"
+
+using engine::WholeFile;
+
+namespace {
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST(WholeFile, WritesTheWholeFileAndLeavesNoTemporaryBehind) {
+    TempDir dir;
+    const std::string path = dir.file("a.json");
+    ASSERT_TRUE(WholeFile::write(path, "first"));
+    ASSERT_TRUE(WholeFile::write(path, "second, longer"));
+    EXPECT_EQ(*engine::FileUtils::readFile(path), "second, longer");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.json"});
+}
+
+TEST(WholeFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    TempDir dir;
+    const std::string path = dir.file("a.json");
+    ASSERT_TRUE(WholeFile::write(path, "kept"));
+    std::string error;
+    EXPECT_FALSE(WholeFile::write(dir.file("missing/a.json"), "lost", &error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    // A folder the process may not write into (root may write anywhere).
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+        EXPECT_FALSE(WholeFile::write(path, "lost", &error));
+        ::chmod(dir.path().c_str(), 0700);
+    }
+    EXPECT_EQ(*engine::FileUtils::readFile(path), "kept");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.json"});
+}
+
+// Damaged files set aside one after the other (within the same second, too) are
+// all kept, each under a name of its own.
+TEST(WholeFile, DamagedFilesSetAsideOneAfterTheOtherAreAllKept) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    std::vector<std::string> asides;
+    for (const char* damage : {"{\"coins\": 1", "{\"coins\": 2", "{\"coins\": 3"}) {
+        std::ofstream(path) << damage;
+        const std::string aside = WholeFile::setAside(path, "corrupt");
+        ASSERT_FALSE(aside.empty());
+        EXPECT_TRUE(aside.starts_with(path + ".corrupt-")) << aside;
+        EXPECT_FALSE(engine::FileUtils::fileExists(path));
+        EXPECT_EQ(*engine::FileUtils::readFile(aside), damage);
+        asides.push_back(aside);
+    }
+    for (std::size_t i = 0; i < asides.size(); ++i)
+        EXPECT_EQ(*engine::FileUtils::readFile(asides[i]), "{\"coins\": " + std::to_string(i + 1));
+    std::string error;
+    EXPECT_EQ(WholeFile::setAside(path, "corrupt", &error), "");
+    EXPECT_FALSE(error.empty());
+}
