@@ -285,7 +285,18 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!visible_) return;
-    AffineTransform toWorld = parentToWorld.concat(nodeToParentTransform());
+    AffineTransform toWorld;
+    if (rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) {
+        // Most nodes only sit somewhere: their own transform is a move, and
+        // putting it after the parent's keeps the parent's four factors as they are.
+        const float x = position_.x - anchorPoint_.x * contentSize_.width;
+        const float y = position_.y - anchorPoint_.y * contentSize_.height;
+        toWorld = parentToWorld;
+        toWorld.tx = x * parentToWorld.a + y * parentToWorld.c + parentToWorld.tx;
+        toWorld.ty = x * parentToWorld.b + y * parentToWorld.d + parentToWorld.ty;
+    } else {
+        toWorld = parentToWorld.concat(nodeToParentTransform());
+    }
     const auto& children = getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->zOrder_ < 0; ++i) children[i]->visit(renderer, toWorld);
