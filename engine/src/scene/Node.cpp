@@ -56,7 +56,9 @@ void Node::setRotation(float degrees) { rotation_ = degrees; }
 
 std::uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
-    for (const Node* p = parent_; p; p = p->parent_) value = value * p->opacity_ / 255;
+    // An opaque parent (the usual one) leaves the value as it is.
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->opacity_ != 255) value = value * p->opacity_ / 255;
     return static_cast<std::uint8_t>(value);
 }
 

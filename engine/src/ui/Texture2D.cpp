@@ -181,7 +181,7 @@ void Texture2D::setRepeat(bool repeat) {
     releaseUpload();
 }
 
-TextureId Texture2D::getName(RenderBackend* backend) {
+TextureId Texture2D::upload(RenderBackend* backend) {
     if (!backend) return 0;
     if (uploadedTo_ == backend->serial() && id_ != 0) return id_;
     releaseUpload();
