@@ -496,23 +496,42 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
         while (end - 4 > first && hillVertices_[end - 4].x > right) end -= 4;
     }
     // Without its image a strip is drawn in a plain earth or grass colour.
-    auto drawStrip = [&](engine::Texture2D* texture, engine::Color4B plain, const engine::Vec2* vertices,
+    auto drawStrip = [&](engine::Texture2D* texture, engine::Color4B plain, Strip& strip, const engine::Vec2* vertices,
                          const engine::Vec2* texCoords) {
         const engine::TextureId id = texture ? texture->getName(renderer.backend()) : 0;
         const engine::Color4B colour = id ? engine::Color4B{255, 255, 255, 255} : plain;
+        // Texture coordinates and colour change only with the arrays, so they are
+        // laid out once per rebuild and a frame writes only the moved positions.
+        if (strip.builtFor != rebuildCount_ || strip.vertices.size() != static_cast<std::size_t>(nHillVertices_) ||
+            !(strip.colour == colour)) {
+            strip.vertices.resize(static_cast<std::size_t>(nHillVertices_));
+            for (int i = 0; i < nHillVertices_; ++i)
+                strip.vertices[static_cast<std::size_t>(i)] = {vertices[i].x, vertices[i].y, texCoords[i].x, texCoords[i].y, colour};
+            strip.builtFor = rebuildCount_;
+            strip.colour = colour;
+        }
         drawScratch_.resize(static_cast<std::size_t>(end - first));
+        const engine::Vertex* in = strip.vertices.data() + first;
         engine::Vertex* out = drawScratch_.data();
-        for (int i = first; i < end; ++i, ++out) {
-            const engine::Vec2 p = nodeToWorld.apply(vertices[i]);
-            out->x = p.x;
-            out->y = p.y;
-            out->u = texCoords[i].x;
-            out->v = texCoords[i].y;
-            out->color = colour;
+        const std::size_t n = drawScratch_.size();
+        if (nodeToWorld.b == 0 && nodeToWorld.c == 0) {
+            // Moved and scaled, never turned (the usual case): the zero terms of
+            // the full transform add nothing, so this gives the same numbers.
+            const float a = nodeToWorld.a, d = nodeToWorld.d, tx = nodeToWorld.tx, ty = nodeToWorld.ty;
+            std::copy(in, in + n, out);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i].x = a * out[i].x + tx;
+                out[i].y = d * out[i].y + ty;
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const engine::Vec2 p = nodeToWorld.apply({in[i].x, in[i].y});
+                out[i] = {p.x, p.y, in[i].u, in[i].v, in[i].color};
+            }
         }
         renderer.addStrip(id, texture ? texture->getBlendFunc() : engine::BlendFunc::alphaPremultiplied(),
                           drawScratch_);
     };
-    drawStrip(terrainTexture_, {120, 84, 52, 255}, hillVertices_.data(), hillTexCoords_.data());
-    drawStrip(topTexture_, {86, 150, 60, 255}, topVertices_.data(), topTexCoords_.data());
+    drawStrip(terrainTexture_, {120, 84, 52, 255}, hillStrip_, hillVertices_.data(), hillTexCoords_.data());
+    drawStrip(topTexture_, {86, 150, 60, 255}, topStrip_, topVertices_.data(), topTexCoords_.data());
 }

@@ -145,6 +145,13 @@ private:
     std::array<engine::Vec2, kMaxBorderVertices> borderVertices_;
     int nBorderVertices_ = 0;
 
+    // A strip's vertices as drawn, in node space, built from the arrays above.
+    struct Strip {
+        std::vector<engine::Vertex> vertices;
+        int builtFor = -1;  // the rebuild they were built for
+        engine::Color4B colour;
+    };
+    Strip hillStrip_, topStrip_;
     // Scratch for one strip handed to the renderer, kept to avoid reallocating.
     std::vector<engine::Vertex> drawScratch_;
 };

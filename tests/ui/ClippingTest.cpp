@@ -21,9 +21,9 @@ using namespace engine;
 class RecordingBackend : public NullRenderBackend {
 public:
     void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
-                   const std::vector<Vertex>& vertices) override {
-        NullRenderBackend::drawBatch(texture, blend, primitive, vertices);
-        drawn.insert(drawn.end(), vertices.begin(), vertices.end());
+                   const Vertex* vertices, std::size_t count) override {
+        NullRenderBackend::drawBatch(texture, blend, primitive, vertices, count);
+        drawn.insert(drawn.end(), vertices, vertices + count);
         primitives.push_back(primitive);
     }
     std::vector<Vertex> drawn;

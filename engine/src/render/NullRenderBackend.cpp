@@ -11,10 +11,10 @@ void NullRenderBackend::beginFrame(const FrameSetup& setup) {
     vertices_ = 0;
 }
 
-void NullRenderBackend::drawBatch(TextureId, const BlendFunc&, Primitive,
-                                  const std::vector<Vertex>& vertices) {
+void NullRenderBackend::drawBatch(TextureId, const BlendFunc&, Primitive, const Vertex*,
+                                  std::size_t count) {
     ++calls_;
-    vertices_ += vertices.size();
+    vertices_ += count;
 }
 
 void NullRenderBackend::endFrame() {

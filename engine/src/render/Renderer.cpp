@@ -37,7 +37,7 @@ void clipPolygon(const std::vector<Vertex>& in, std::vector<Vertex>& out, Distan
 } // namespace
 
 void Renderer::beginFrame(const FrameSetup& setup) {
-    pending_.clear();
+    pendingCount_ = 0;
     visible_ = setup.designPoints;
     callsThisFrame_ = 0;
     if (backend_) backend_->beginFrame(setup);
@@ -56,10 +56,14 @@ void Renderer::addTriangles(TextureId texture, const BlendFunc& blend, const Ver
 void Renderer::addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                             std::size_t count) {
     if (count == 0) return;
-    if (!pending_.empty() && (texture != pendingTexture_ || !(blend == pendingBlend_))) flush();
+    if (pendingCount_ && (texture != pendingTexture_ || !(blend == pendingBlend_))) flush();
     pendingTexture_ = texture;
     pendingBlend_ = blend;
-    pending_.insert(pending_.end(), vertices, vertices + count);
+    std::copy(vertices, vertices + count, reservePending(count));
+}
+
+void Renderer::growPending(std::size_t count) {
+    pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
 }
 
 void Renderer::addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
@@ -67,17 +71,16 @@ void Renderer::addQuad(TextureId texture, const BlendFunc& blend, const Vertex q
     // waiting to wrap, text scrolled away. Dropping it also lets the batches on
     // either side of it merge.
     if (visible_.width > 0 && visible_.height > 0) {
-        const float minX = std::min({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
-        const float maxX = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
-        const float minY = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-        const float maxY = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-        if (maxX < 0 || minX > visible_.width || maxY < 0 || minY > visible_.height) return;
+        const auto outside = [](float p, float q, float r, float s, float low, float high) {
+            return (p < low && q < low && r < low && s < low) || (p > high && q > high && r > high && s > high);
+        };
+        if (outside(quad[0].x, quad[1].x, quad[2].x, quad[3].x, 0, visible_.width) ||
+            outside(quad[0].y, quad[1].y, quad[2].y, quad[3].y, 0, visible_.height))
+            return;
     }
-    if (clips_.empty() && !pending_.empty() && texture == pendingTexture_ && blend == pendingBlend_) {
-        // The common case, a quad joining the batch before it, without the copies.
-        const std::size_t at = pending_.size();
-        pending_.resize(at + 6);
-        Vertex* out = pending_.data() + at;
+    if (clips_.empty() && pendingCount_ && texture == pendingTexture_ && blend == pendingBlend_) {
+        // The common case, a quad joining the batch before it: six copies and no other work.
+        Vertex* out = reservePending(6);
         out[0] = quad[0];
         out[1] = quad[1];
         out[2] = quad[2];
@@ -107,14 +110,14 @@ void Renderer::addStrip(TextureId texture, const BlendFunc& blend,
     }
     flush();
     ++callsThisFrame_;
-    if (backend_) backend_->drawBatch(texture, blend, Primitive::TriangleStrip, vertices);
+    if (backend_) backend_->drawBatch(texture, blend, Primitive::TriangleStrip, vertices.data(), vertices.size());
 }
 
 void Renderer::flush() {
-    if (pending_.empty()) return;
+    if (pendingCount_ == 0) return;
     ++callsThisFrame_;
-    if (backend_) backend_->drawBatch(pendingTexture_, pendingBlend_, Primitive::Triangles, pending_);
-    pending_.clear();
+    if (backend_) backend_->drawBatch(pendingTexture_, pendingBlend_, Primitive::Triangles, pending_.data(), pendingCount_);
+    pendingCount_ = 0;
 }
 
 void Renderer::pushClip(const Rect& rect) {

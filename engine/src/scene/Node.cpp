@@ -56,7 +56,9 @@ void Node::setRotation(float degrees) { rotation_ = degrees; }
 
 std::uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
-    for (const Node* p = parent_; p; p = p->parent_) value = value * p->opacity_ / 255;
+    // An opaque parent (the usual one) leaves the value as it is.
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->opacity_ != 255) value = value * p->opacity_ / 255;
     return static_cast<std::uint8_t>(value);
 }
 
@@ -285,7 +287,18 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!visible_) return;
-    AffineTransform toWorld = parentToWorld.concat(nodeToParentTransform());
+    AffineTransform toWorld;
+    if (rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) {
+        // Most nodes only sit somewhere: their own transform is a move, and
+        // putting it after the parent's keeps the parent's four factors as they are.
+        const float x = position_.x - anchorPoint_.x * contentSize_.width;
+        const float y = position_.y - anchorPoint_.y * contentSize_.height;
+        toWorld = parentToWorld;
+        toWorld.tx = x * parentToWorld.a + y * parentToWorld.c + parentToWorld.tx;
+        toWorld.ty = x * parentToWorld.b + y * parentToWorld.d + parentToWorld.ty;
+    } else {
+        toWorld = parentToWorld.concat(nodeToParentTransform());
+    }
     const auto& children = getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->zOrder_ < 0; ++i) children[i]->visit(renderer, toWorld);

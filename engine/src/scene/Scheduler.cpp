@@ -111,8 +111,10 @@ void Scheduler::update(float dt) {
 
     // Entries added during this loop are appended or inserted; index-based
     // iteration over a snapshot of the size keeps this well defined.
-    std::vector<const void*> order;
-    order.reserve(updates_.size());
+    // The lists are members kept between frames so a frame allocates nothing;
+    // taken out while in use, so an update that runs the scheduler again gets its own.
+    std::vector<const void*> order = std::move(orderScratch_);
+    order.clear();
     for (const auto& entry : updates_) order.push_back(entry.target);
     for (const void* target : order) {
         for (std::size_t i = 0; i < updates_.size(); ++i) {
@@ -126,8 +128,8 @@ void Scheduler::update(float dt) {
         }
     }
 
-    std::vector<std::pair<unsigned long, const void*>> byOrder;
-    byOrder.reserve(timers_.size());
+    std::vector<std::pair<unsigned long, const void*>> byOrder = std::move(targetScratch_);
+    byOrder.clear();
     for (const auto& [target, list] : timers_) byOrder.emplace_back(list.order, target);
     std::sort(byOrder.begin(), byOrder.end());
     for (const auto& [order, target] : byOrder) {
@@ -154,6 +156,8 @@ void Scheduler::update(float dt) {
         }
     }
 
+    orderScratch_ = std::move(order);
+    targetScratch_ = std::move(byOrder);
     updating_ = false;
     std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; });
     for (auto it = timers_.begin(); it != timers_.end();) {

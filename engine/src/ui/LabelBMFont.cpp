@@ -106,7 +106,12 @@ void LabelBMFont::layout() {
         float top = height - line * lineHeight - glyph.yOffset / s;
         Rect quad(penX + glyph.xOffset / s, top - glyph.rect.size.height / s, glyph.rect.size.width / s,
                   glyph.rect.size.height / s);
-        if (glyph.rect.size.width > 0 && glyph.rect.size.height > 0) glyphs_.push_back({quad, glyph.rect});
+        if (glyph.rect.size.width > 0 && glyph.rect.size.height > 0) {
+            const float w = static_cast<float>(texture_->getPixelsWide());
+            const float h = static_cast<float>(texture_->getPixelsHigh());
+            const Rect& r = glyph.rect;
+            glyphs_.push_back({quad, r, r.getMinX() / w, r.getMaxX() / w, 1 - r.getMinY() / h, 1 - r.getMaxY() / h});
+        }
         penX += glyph.xAdvance / s;
         previous = cp;
     }
@@ -136,11 +141,8 @@ void LabelBMFont::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
                     : Color4B{color_.r, color_.g, color_.b, alpha};
     TextureId id = texture_->getName(renderer.backend());
     BlendFunc blend = texture_->getBlendFunc();
-    const float w = static_cast<float>(texture_->getPixelsWide());
-    const float h = static_cast<float>(texture_->getPixelsHigh());
     for (const Glyph& g : glyphs_) {
-        float u0 = g.texRect.getMinX() / w, u1 = g.texRect.getMaxX() / w;
-        float vTop = 1 - g.texRect.getMinY() / h, vBottom = 1 - g.texRect.getMaxY() / h;
+        const float u0 = g.u0, u1 = g.u1, vTop = g.vTop, vBottom = g.vBottom;
         Vec2 p[4] = {nodeToWorld.apply(Vec2(g.quad.getMinX(), g.quad.getMinY())),
                      nodeToWorld.apply(Vec2(g.quad.getMaxX(), g.quad.getMinY())),
                      nodeToWorld.apply(Vec2(g.quad.getMinX(), g.quad.getMaxY())),

@@ -143,27 +143,35 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     AffineTransform toWorld = nodeToWorld;
     if (positionType == PositionType::Free) toWorld = AffineTransform();
     else if (positionType == PositionType::Relative) toWorld = parent_ ? parent_->nodeToWorldTransform() : AffineTransform();
+    // Free particles already sit in world space; the identity would change no bit.
+    const bool identity = toWorld.a == 1 && toWorld.b == 0 && toWorld.c == 0 && toWorld.d == 1 &&
+                          toWorld.tx == 0 && toWorld.ty == 0;
     for (const Particle& p : particles_) {
-        float half = p.size / 2;
-        float c = 1, s = 0;
-        if (p.rotation != 0) {
-            const float radians = -p.rotation * std::numbers::pi_v<float> / 180.0f;  // spin is clockwise
-            c = std::cos(radians);
-            s = std::sin(radians);
-        }
-        const Vec2 corners[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
-        const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        float a = p.color.a * opacity;
+        const float half = p.size / 2;
+        const float a = p.color.a * opacity;
         // Faded out or shrunk to nothing: no pixel to draw.
         if (static_cast<std::uint8_t>(a * 255) == 0 || half <= 0) continue;
-        Color4B colour{static_cast<std::uint8_t>(p.color.r * a * 255), static_cast<std::uint8_t>(p.color.g * a * 255),
-                       static_cast<std::uint8_t>(p.color.b * a * 255), static_cast<std::uint8_t>(a * 255)};
-        Vertex quad[4];
-        for (int k = 0; k < 4; ++k) {
-            Vec2 local(p.position.x + corners[k].x * c - corners[k].y * s,
-                       p.position.y + corners[k].x * s + corners[k].y * c);
-            Vec2 world = toWorld.apply(local);
-            quad[k] = Vertex{world.x, world.y, uv[k][0], uv[k][1], colour};
+        const Color4B colour{static_cast<std::uint8_t>(p.color.r * a * 255), static_cast<std::uint8_t>(p.color.g * a * 255),
+                             static_cast<std::uint8_t>(p.color.b * a * 255), static_cast<std::uint8_t>(a * 255)};
+        // Corners (-h,-h), (h,-h), (-h,h), (h,h) turned by the spin: x + cx c - cy s,
+        // y + cx s + cy c, with the products taken once.
+        float hc = half, hs = 0;
+        if (p.rotation != 0) {
+            const float radians = -p.rotation * std::numbers::pi_v<float> / 180.0f;  // spin is clockwise
+            hc = half * std::cos(radians);
+            hs = half * std::sin(radians);
+        }
+        const float px = p.position.x, py = p.position.y;
+        Vertex quad[4] = {{px - hc + hs, py - hs - hc, 0, 0, colour},
+                          {px + hc + hs, py + hs - hc, 1, 0, colour},
+                          {px - hc - hs, py - hs + hc, 0, 1, colour},
+                          {px + hc - hs, py + hs + hc, 1, 1, colour}};
+        if (!identity) {
+            for (Vertex& v : quad) {
+                const Vec2 world = toWorld.apply(Vec2(v.x, v.y));
+                v.x = world.x;
+                v.y = world.y;
+            }
         }
         renderer.addQuad(id, blend, quad);
     }

@@ -177,17 +177,51 @@ void Sprite::buildQuad(Vertex quad[4], std::uint8_t alpha) const {
     quad[3] = Vertex{xr, yt, tr.u, tr.v, c};
 }
 
+Sprite::QuadInputs Sprite::quadInputs() const {
+    QuadInputs in;
+    in.texture = texture_;
+    if (texture_) {
+        in.pixelsWide = texture_->getPixelsWide();
+        in.pixelsHigh = texture_->getPixelsHigh();
+        in.scaleFactor = texture_->getScaleFactor();
+        in.premultiplied = texture_->hasPremultipliedAlpha();
+    }
+    in.rect = rect_;
+    in.contentSize = contentSize_;
+    in.offset = frameOffset_;
+    in.rotated = rectRotated_;
+    in.flipX = flipX_;
+    in.flipY = flipY_;
+    in.color = color_;
+    return in;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const std::uint8_t alpha = getDisplayedOpacity();
     if (alpha == 0) return;
-    Vertex quad[4];
-    buildQuad(quad, alpha);
-    for (auto& v : quad) {
-        Vec2 p = nodeToWorld.apply(Vec2(v.x, v.y));
-        v.x = p.x;
-        v.y = p.y;
+    QuadInputs inputs = quadInputs();
+    inputs.alpha = alpha;
+    if (!quadBuilt_ || !(inputs == builtFrom_)) {
+        buildQuad(builtQuad_, alpha);
+        builtFrom_ = inputs;
+        quadBuilt_ = true;
     }
+    // The corners share two x and two y values, so each product is taken once;
+    // the sums are the transform's own, in its order.
+    const AffineTransform& t = nodeToWorld;
+    const float xl = builtQuad_[0].x, xr = builtQuad_[1].x, yb = builtQuad_[0].y, yt = builtQuad_[2].y;
+    const float axl = t.a * xl, axr = t.a * xr, bxl = t.b * xl, bxr = t.b * xr;
+    const float cyb = t.c * yb, cyt = t.c * yt, dyb = t.d * yb, dyt = t.d * yt;
+    Vertex quad[4] = {builtQuad_[0], builtQuad_[1], builtQuad_[2], builtQuad_[3]};
+    quad[0].x = axl + cyb + t.tx;
+    quad[0].y = bxl + dyb + t.ty;
+    quad[1].x = axr + cyb + t.tx;
+    quad[1].y = bxr + dyb + t.ty;
+    quad[2].x = axl + cyt + t.tx;
+    quad[2].y = bxl + dyt + t.ty;
+    quad[3].x = axr + cyt + t.tx;
+    quad[3].y = bxr + dyt + t.ty;
     renderer.addQuad(texture_->getName(renderer.backend()), getBlendFunc(), quad);
 }
 

@@ -197,7 +197,7 @@ bool Texture2D::readPixelsAgain() {
     return true;
 }
 
-TextureId Texture2D::getName(RenderBackend* backend) {
+TextureId Texture2D::upload(RenderBackend* backend) {
     if (!backend) return 0;
     if (uploadedTo_ == backend->serial() && id_ != 0) return id_;
     releaseUpload();

@@ -26,7 +26,7 @@ public:
 
     void beginFrame(const FrameSetup& setup) override;
     void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
-                   const std::vector<Vertex>& vertices) override;
+                   const Vertex* vertices, std::size_t count) override;
     void endFrame() override;
     TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                             const TextureOptions& options) override;

@@ -13,7 +13,7 @@ class NullRenderBackend : public RenderBackend {
 public:
     void beginFrame(const FrameSetup& setup) override;
     void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
-                   const std::vector<Vertex>& vertices) override;
+                   const Vertex* vertices, std::size_t count) override;
     void endFrame() override;
     TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                             const TextureOptions& options) override;

@@ -59,8 +59,9 @@ public:
     static RenderBackend* findLive(std::uint64_t serial);
 
     virtual void beginFrame(const FrameSetup& setup) = 0;
+    // `count` vertices from `vertices`, valid for the call only.
     virtual void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
-                           const std::vector<Vertex>& vertices) = 0;
+                           const Vertex* vertices, std::size_t count) = 0;
     virtual void endFrame() = 0;
 
     // RGBA8 pixels, rows bottom to top; returns 0 on failure.

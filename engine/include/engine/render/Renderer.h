@@ -38,6 +38,16 @@ private:
                              std::size_t count);
     void addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                       std::size_t count);
+    // Room for `count` more vertices at the end of the batch. The store only
+    // grows; its size is its capacity and pendingCount_ says how much of it the
+    // batch uses, so appending never clears what it then overwrites.
+    Vertex* reservePending(std::size_t count) {
+        if (pendingCount_ + count > pending_.size()) growPending(count);
+        Vertex* out = pending_.data() + pendingCount_;
+        pendingCount_ += count;
+        return out;
+    }
+    void growPending(std::size_t count);
 
     RenderBackend* backend_;
     Size visible_;
@@ -45,7 +55,8 @@ private:
     std::vector<Vertex> clipped_;
     TextureId pendingTexture_ = 0;
     BlendFunc pendingBlend_;
-    std::vector<Vertex> pending_;
+    std::vector<Vertex> pending_;  // the batch's store; the first pendingCount_ are in use
+    std::size_t pendingCount_ = 0;
     int callsThisFrame_ = 0;
     int callsLastFrame_ = 0;
 };

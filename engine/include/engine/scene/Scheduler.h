@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -68,6 +69,8 @@ private:
     unsigned long nextTimerOrder_ = 0;
     std::map<const void*, bool> pausedTargets_;
     std::vector<std::pair<const void*, Timer>> addedDuringUpdate_;
+    std::vector<const void*> orderScratch_;
+    std::vector<std::pair<unsigned long, const void*>> targetScratch_;
     bool updating_ = false;
     float timeScale_ = 1;
     unsigned laterCounter_ = 0;

@@ -35,6 +35,8 @@ public:
     struct Glyph {
         Rect quad;     // node space, points
         Rect texRect;  // page pixels, origin top-left
+        // Texture coordinates of texRect on the page, worked out once at layout.
+        float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
     };
     const std::vector<Glyph>& getGlyphs() const { return glyphs_; }
 

@@ -66,6 +66,28 @@ protected:
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_;
     bool customBlend_ = false;
+
+private:
+    // What the node-space quad was built from. A sprite mostly shows the same
+    // piece in the same colour frame after frame, so draw rebuilds the quad (its
+    // texture coordinates cost four divisions) only when one of these changed.
+    struct QuadInputs {
+        const Texture2D* texture = nullptr;
+        int pixelsWide = 0, pixelsHigh = 0;
+        float scaleFactor = 0;
+        bool premultiplied = false;
+        Rect rect;
+        Size contentSize;
+        Vec2 offset;
+        bool rotated = false, flipX = false, flipY = false;
+        Color3B color;
+        std::uint8_t alpha = 0;
+        bool operator==(const QuadInputs&) const = default;
+    };
+    QuadInputs quadInputs() const;
+    QuadInputs builtFrom_;
+    bool quadBuilt_ = false;
+    Vertex builtQuad_[4];
 };
 
 } // namespace engine

@@ -55,7 +55,11 @@ public:
 
     // The backend's id for this texture, uploading first if `backend` has not got
     // it yet. 0 with no backend.
-    TextureId getName(RenderBackend* backend);
+    // Asked once per quad drawn, so the usual answer is inline.
+    TextureId getName(RenderBackend* backend) {
+        if (backend && id_ != 0 && uploadedTo_ == backend->serial()) return id_;
+        return upload(backend);
+    }
     bool isUploaded() const { return uploadedTo_ != 0; }
     // The full file path it came from, if any.
     const std::string& getPath() const { return path_; }
@@ -65,6 +69,8 @@ private:
     Texture2D() = default;
     void releaseUpload();
     bool readPixelsAgain();
+    // getName's slow path: (re)uploads the pixels to `backend`.
+    TextureId upload(RenderBackend* backend);
 
     std::vector<std::uint8_t> pixels_;
     int width_ = 0, height_ = 0;

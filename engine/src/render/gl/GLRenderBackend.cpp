@@ -218,8 +218,8 @@ void GLRenderBackend::beginFrame(const FrameSetup& setup) {
 }
 
 void GLRenderBackend::drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
-                                const std::vector<Vertex>& vertices) {
-    if (!ready_ || vertices.empty()) return;
+                                const Vertex* vertices, std::size_t count) {
+    if (!ready_ || count == 0) return;
     if (texture && !textures_.count(texture)) {
         if (!warnedUnknownTexture_) log("GLRenderBackend: batch with unknown texture %u skipped", texture);
         warnedUnknownTexture_ = true;
@@ -236,7 +236,7 @@ void GLRenderBackend::drawBatch(TextureId texture, const BlendFunc& blend, Primi
     glBlendFunc(blend.src, blend.dst);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices,
                  GL_STREAM_DRAW);
     const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(kPosition);
@@ -253,7 +253,7 @@ void GLRenderBackend::drawBatch(TextureId texture, const BlendFunc& blend, Primi
         glDisableVertexAttribArray(kTexCoord);
     }
     GLenum mode = primitive == Primitive::TriangleStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
-    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     ++calls_;
 }
 
