@@ -72,20 +72,14 @@ BASE = {
 # level (body density, wheel density, wheel friction); the game writes them itself.
 TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.8), 5: (4, 6.0, 2.6),
          6: (2.5, 3.0, 2.4), 7: (2.5, 3.0, 3.6), 8: (3, 3.6, 2.4), 9: (3, 3.6, 2.4), 10: (3, 3.6, 2.4)}
-# grip: friction of the floor and tailgate the load rides against; gate: the tailgate
-# stands up to the drawn bed's top edge (never lower than the 8-point board), so the
-# load sunk into the bed meets a wall as high as the one in the picture.
-LIGHT = dict(floor=0.2, cab_fill=0.4, rim=(24, 0.05), damping=8, frame=(3, 6), grip=1.2, gate="bed")
+LIGHT = dict(floor=0.2, cab_fill=0.4, rim=(24, 0.05), damping=8, frame=(3, 6))
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    2: LIGHT, 3: LIGHT,
-    # Tried with the higher board and the gripping floor, these roll over coasting (7, 8)
-    # or lose their upgrades' lead on the hills (10, 4, 5): their load rides as before.
-    7: dict(LIGHT, grip=0.6, gate=None), 8: dict(LIGHT, grip=0.6, gate=None), 10: dict(LIGHT, grip=0.6, gate=None),
+    2: LIGHT, 3: LIGHT, 7: LIGHT, 8: LIGHT, 10: LIGHT,
     # Steadier still, or they tip over coasting in the low gravity of the moon.
-    4: dict(LIGHT, floor=0.5, cab_fill=1.0, damping=15, grip=0.6, gate=None), 9: dict(LIGHT, floor=0.5, cab_fill=1.0),
+    4: dict(LIGHT, floor=0.5, cab_fill=1.0, damping=15), 9: dict(LIGHT, floor=0.5, cab_fill=1.0),
     # The slowest motors turn the biggest tyres; a thinner tread keeps those light.
-    5: dict(LIGHT, rim=(24, 0.035), damping=15, grip=0.6, gate=None),
+    5: dict(LIGHT, rim=(24, 0.035), damping=15),
     6: dict(LIGHT, rim=(24, 0.035), van=2.5),
 }
 
@@ -103,8 +97,6 @@ def fixture(shape, **kw):
 def chassis(b, tune, density):
     """The body's fixtures and the height of the floor the load rides on."""
     common = dict(density=density, friction=0.6, restitution=0.05, filter=TRUCK_FILTER)
-    # (a van's load rides on its roof rack, which keeps the old board and friction)
-    bed = common if "van" in tune else dict(common, friction=tune.get("grip", 0.6))
     w, h, cx, cy = b["bed"]
     bottom, top = cy - h / 2, cy + h / 2
     out = []
@@ -116,15 +108,13 @@ def chassis(b, tune, density):
         floor = max(y for x, y in b["rack"])
     else:
         solid = h * tune["floor"]
-        out.append(fixture("box", size=[r3(w), r3(solid)], center=[r3(cx), r3(bottom + solid / 2)], **bed))
+        out.append(fixture("box", size=[r3(w), r3(solid)], center=[r3(cx), r3(bottom + solid / 2)], **common))
         y0 = min(y for x, y in b["cab"])
         out.append(fixture("polygon", points=[[r3(x), r3(y0 + (y - y0) * tune["cab_fill"])] for x, y in b["cab"]],
                            **common))
         floor = bottom + solid
     gate = b["tailgate"]
-    if tune.get("gate") == "bed" and "van" not in tune:
-        gate = max(gate, top - floor)
-    out.append(fixture("box", size=[3, r3(gate)], center=[r3(cx - w / 2 + 1.5), r3(floor + gate / 2)], **bed))
+    out.append(fixture("box", size=[3, r3(gate)], center=[r3(cx - w / 2 + 1.5), r3(floor + gate / 2)], **common))
     return out, floor
 
 
