@@ -61,6 +61,9 @@ protected:
         ended.reset();
         engine::Random::shared().setSeed(1000 + location * 10 + truck);
         auto& store = engine::SettingsStore::shared();
+        // Every truck starts at full health: what the last run's knocks left of the
+        // stored health would slow the next truck's motors.
+        store.setFloatForKey(StoredSettings::kHealth, 100.0f);
         store.setIntegerForKey(StoredSettings::truckEngineKey(truck), upgrade);
         store.setIntegerForKey(StoredSettings::truckShocksKey(truck), upgrade);
         store.setIntegerForKey(StoredSettings::truckTiresKey(truck), upgrade);
