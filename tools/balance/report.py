@@ -2,7 +2,8 @@
 """Balance report: DIR/report.html from DIR/runs.csv and DIR/progression.csv.
 
 Every number on the page is computed here from those two files; the page is
-one self-contained HTML file with its plots embedded as PNG images.
+one self-contained HTML file with its plots embedded as PNG images. Beside it the
+order checks as Markdown (order.md) and the distance plot as distance.png.
 
     python3 tools/balance/report.py DIR
 """
@@ -39,7 +40,10 @@ def levels_of(row):
     return "%s/%s/%s" % (row["engine"], row["shocks"], row["tires"])
 
 
-def png(fig):
+def png(fig, also_to=None):
+    """The figure as an embedded image; also written to the file also_to when given."""
+    if also_to:
+        fig.savefig(also_to, format="png", dpi=90, bbox_inches="tight")
     buffer = io.BytesIO()
     fig.savefig(buffer, format="png", dpi=90, bbox_inches="tight")
     plt.close(fig)
@@ -58,7 +62,7 @@ def table(headers, rows):
     return "\n".join(out)
 
 
-def distance_plot(runs):
+def distance_plot(runs, also_to=None):
     """Mean distance per truck, one panel a location, bars for 1/1/1 and 5/5/5 (and each style)."""
     locations = sorted({int(r["location"]) for r in runs})
     trucks = sorted({int(r["truck"]) for r in runs})
@@ -87,7 +91,7 @@ def distance_plot(runs):
         ax.set_ylabel("miles (mean, sd)")
         ax.legend(fontsize=8)
     fig.tight_layout()
-    return png(fig)
+    return png(fig, also_to)
 
 
 def config_key(r):
@@ -290,7 +294,8 @@ def main():
                   "<p>Medians per truck, in unlock order with the share truck last. " + html.escape(
                       " ".join(order.__doc__.split("\n\n")[1].split())) + " A failed check reads NOT.</p>",
                   order_tables(runs),
-                  "<h2>Distance per truck at upgrade levels 1/1/1 and 5/5/5</h2>", distance_plot(runs),
+                  "<h2>Distance per truck at upgrade levels 1/1/1 and 5/5/5</h2>",
+                  distance_plot(runs, os.path.join(directory, "distance.png")),
                   "<h2>Coins per run</h2>", coins_plot(runs),
                   "<h2>Police or wreck</h2>", ends_plot(runs),
                   "<h2>Every configuration</h2>", summary_table(runs),
