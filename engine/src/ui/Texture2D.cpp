@@ -38,10 +38,25 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// Decodes into RGBA8, top row first. libpng reports errors by longjmp, so
-// nothing with a destructor may live between setjmp and the end of decoding
-// except what is declared before setjmp.
-bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint8_t>& pixels,
+// Most pixels of game art are opaque or empty, which premultiplying keeps or
+// clears; only the edges need the rounding division. Start-up decodes every
+// menu image, so this loop shows in the launch time.
+void premultiplyAlpha(std::vector<std::uint8_t>& pixels) {
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        if (a == 255) continue;
+        if (a == 0) {
+            pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
+    }
+}
+
+// Decodes into RGBA8, top row first, premultiplied when asked. libpng reports
+// errors by longjmp, so nothing with a destructor may live between setjmp and the
+// end of decoding except what is declared before setjmp.
+bool decodePng(const std::string& bytes, std::string what, bool premultiply, std::vector<std::uint8_t>& pixels,
                int& width, int& height) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
         logWarning("Texture2D: %s is not a PNG file", what.c_str());
@@ -71,6 +86,29 @@ bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint
         h > static_cast<png_uint_32>(Texture2D::maxSize()))
         png_error(png, "unsupported image size");
     if (bitDepth == 16) png_set_strip_16(png);
+    // Every pixel of a palette image is one of its colours, so premultiplying the
+    // (at most 256) colours gives the same pixels as premultiplying each of them.
+    bool premultiplied = false;
+    if (colorType == PNG_COLOR_TYPE_PALETTE && premultiply) {
+        png_colorp palette = nullptr;
+        int colours = 0;
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (png_get_PLTE(png, info, &palette, &colours) && colours > 0) {
+            if (png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) && alphas && alphaCount > 0) {
+                png_color scaled[PNG_MAX_PALETTE_LENGTH];
+                std::memcpy(scaled, palette, sizeof(png_color) * static_cast<std::size_t>(colours));
+                for (int i = 0; i < std::min(alphaCount, colours); ++i) {
+                    const unsigned a = alphas[i];
+                    scaled[i].red = static_cast<png_byte>((scaled[i].red * a + 127) / 255);
+                    scaled[i].green = static_cast<png_byte>((scaled[i].green * a + 127) / 255);
+                    scaled[i].blue = static_cast<png_byte>((scaled[i].blue * a + 127) / 255);
+                }
+                png_set_PLTE(png, info, scaled, colours);
+            }
+            premultiplied = true;
+        }
+    }
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -88,22 +126,8 @@ bool decodePng(const std::string& bytes, std::string what, std::vector<std::uint
     png_destroy_read_struct(&png, &info, nullptr);
     width = static_cast<int>(w);
     height = static_cast<int>(h);
+    if (premultiply && !premultiplied) premultiplyAlpha(pixels);
     return true;
-}
-
-// Most pixels of game art are opaque or empty, which premultiplying keeps or
-// clears; only the edges need the rounding division. Start-up decodes every
-// menu image, so this loop shows in the launch time.
-void premultiplyAlpha(std::vector<std::uint8_t>& pixels) {
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        const unsigned a = pixels[i + 3];
-        if (a == 255) continue;
-        if (a == 0) {
-            pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
-            continue;
-        }
-        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
-    }
 }
 
 } // namespace
@@ -123,8 +147,7 @@ Texture2D* Texture2D::createWithPngData(const std::string& bytes, const std::str
                                         bool premultiply) {
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
-    if (!decodePng(bytes, what, pixels, width, height)) return nullptr;
-    if (premultiply) premultiplyAlpha(pixels);
+    if (!decodePng(bytes, what, premultiply, pixels, width, height)) return nullptr;
     return createWithRgba(std::move(pixels), width, height, premultiply);
 }
 
@@ -188,11 +211,11 @@ bool Texture2D::readPixelsAgain() {
     auto bytes = path_.empty() ? std::nullopt : FileUtils::readFile(path_);
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
-    if (!bytes || !decodePng(*bytes, path_, pixels, width, height) || width != width_ || height != height_) {
+    if (!bytes || !decodePng(*bytes, path_, premultiplied_, pixels, width, height) || width != width_ ||
+        height != height_) {
         log("Texture2D: cannot read %s again to upload it", path_.c_str());
         return false;
     }
-    if (premultiplied_) premultiplyAlpha(pixels);
     pixels_ = std::move(pixels);
     return true;
 }
