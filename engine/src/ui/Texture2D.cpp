@@ -217,10 +217,6 @@ Size Texture2D::getContentSize() const {
     return Size(static_cast<float>(width_) / scaleFactor_, static_cast<float>(height_) / scaleFactor_);
 }
 
-BlendFunc Texture2D::getBlendFunc() const {
-    return premultiplied_ ? BlendFunc::alphaPremultiplied() : BlendFunc::alphaNonPremultiplied();
-}
-
 Color4B Texture2D::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return Color4B{0, 0, 0, 0};
     const std::uint8_t* p = pixels_.data() + (static_cast<std::size_t>(y) * width_ + x) * 4;
