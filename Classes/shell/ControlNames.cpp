@@ -1,12 +1,27 @@
 #include "shell/ControlNames.h"
 
+#include <utility>
+
 namespace {
 ControlNames& stored() {
     static ControlNames names;
     return names;
 }
+
+std::function<ControlNames()>& source() {
+    static std::function<ControlNames()> from;
+    return from;
+}
 } // namespace
 
-const ControlNames& ControlNames::current() { return stored(); }
+const ControlNames& ControlNames::current() {
+    if (source()) stored() = source()();
+    return stored();
+}
 
-void ControlNames::setCurrent(const ControlNames& names) { stored() = names; }
+void ControlNames::setCurrent(const ControlNames& names) {
+    source() = nullptr;
+    stored() = names;
+}
+
+void ControlNames::setSource(std::function<ControlNames()> from) { source() = std::move(from); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // What the player's device calls the controls, for the help pages and hints:
@@ -15,4 +16,8 @@ public:
     // The device in use now; touch until a host says otherwise.
     static const ControlNames& current();
     static void setCurrent(const ControlNames& names);
+    // Names worked out each time they are read, for a host whose names cost
+    // something to learn (the desktop asks the keyboard layout); null stops it.
+    // setCurrent() replaces the source too.
+    static void setSource(std::function<ControlNames()> source);
 };

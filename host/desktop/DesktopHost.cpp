@@ -183,6 +183,7 @@ bool DesktopHost::start() {
     auto& director = engine::Director::shared();
     if (!headless_ && !openWindow()) headless_ = true;
     if (window_) {
+        input_.gamepads().open();
         resizeToDrawable();
         director.setRenderBackend(glBackend_.get());
         engine::AudioEngine::shared().setBackend(engine::SDLMixerAudioBackend::open());

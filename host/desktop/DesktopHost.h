@@ -66,10 +66,13 @@ private:
     void releaseKey(const std::string& name) override { input_.releaseKey(name); }
     void tilt(double x) override { input_.tilt(x); }
     void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
+    // The script's pad is the one controller a headless run listens to, from its first use.
     bool padButton(const std::string& button, bool down, std::string& error) override {
+        input_.gamepads().open();
         return pad_.setButton(button, down, error);
     }
     bool padAxis(const std::string& axis, double value, std::string& error) override {
+        input_.gamepads().open();
         return pad_.setAxis(axis, value, error);
     }
     void unplugPad() override { pad_.unplug(); }

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/platform/SdlLibrary.h"
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, int width, int height,
                                                    std::string& error) {
+    if (!engine::SdlLibrary::open(engine::SdlLibrary::Part::Sdl, error)) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;

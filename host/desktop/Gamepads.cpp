@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/input/KeyDispatcher.h"
+#include "engine/platform/SdlLibrary.h"
 #include "KeyBindings.h"
 
 using engine::KeyDispatcher;
@@ -16,16 +17,27 @@ constexpr int kTriggerSlot = 100;
 constexpr int kStickSlot = 200;
 } // namespace
 
-Gamepads::Gamepads(Player& player) : player_(player) {
+Gamepads::Gamepads(Player& player) : player_(player) {}
+
+bool Gamepads::open() {
+    if (available_ || failed_) return available_;
+    std::string error;
+    if (!engine::SdlLibrary::open(engine::SdlLibrary::Part::Sdl, error)) {
+        std::fprintf(stderr, "ridgehaul: no game controllers (%s)\n", error.c_str());
+        failed_ = true;
+        return false;
+    }
     // The window may not have the keyboard's focus (a second screen, a test under
     // Xvfb) and a controller should still work.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "ridgehaul: no game controllers (%s)\n", SDL_GetError());
-        return;
+        failed_ = true;
+        return false;
     }
     available_ = true;
     // Controllers already plugged in arrive as "added" events like later ones.
+    return true;
 }
 
 Gamepads::~Gamepads() {

@@ -38,11 +38,15 @@ public:
     static constexpr double kPressAt = 0.5;
     static constexpr double kReleaseAt = 0.3;
 
+    // Reports nothing until opened: a headless run has no controllers but the
+    // script's, and starting SDL's controller layer scans the system's devices.
     explicit Gamepads(Player& player);
     ~Gamepads();
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;
 
+    // Starts SDL's controller layer (once; a failure is logged once); true when it runs.
+    bool open();
     bool isAvailable() const { return available_; }
     // Takes controller events; false for any other event.
     bool handle(const SDL_Event& event);
@@ -75,5 +79,6 @@ private:
 
     Player& player_;
     bool available_ = false;
+    bool failed_ = false;
     std::map<SDL_JoystickID, Pad> pads_;
 };

@@ -15,7 +15,7 @@ HostInput::HostInput(Callbacks callbacks)
     nameControls();
 }
 
-HostInput::~HostInput() = default;
+HostInput::~HostInput() { ControlNames::setSource(nullptr); }
 
 namespace {
 bool isArrow(const std::string& name) {
@@ -31,7 +31,9 @@ std::string HostInput::keyName(const SDL_Keysym& key) {
 
 void HostInput::nameControls() const {
     // The help names what the player has in hand: a controller once one is plugged in, else the keys.
-    ControlNames::setCurrent(gamepads_.connectedCount() > 0 ? Gamepads::controlNames() : KeyTable::controlNames());
+    // Asked when the help shows: the keys' labels come from SDL, which a headless run need not load.
+    ControlNames::setSource(
+        [this] { return gamepads_.connectedCount() > 0 ? Gamepads::controlNames() : KeyTable::controlNames(); });
 }
 
 std::string HostInput::drivingNameFor(const std::string& direction) {

@@ -4,11 +4,16 @@
 #include <cmath>
 
 #include "Gamepads.h"
+#include "engine/platform/SdlLibrary.h"
 
 VirtualPad::~VirtualPad() { unplug(); }
 
 bool VirtualPad::plug(std::string& error) {
     if (joystick_) return true;
+    if (!engine::SdlLibrary::open(engine::SdlLibrary::Part::Sdl, error)) {
+        error = "no game controllers: " + error;
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("no game controllers: ") + SDL_GetError();
         return false;

@@ -9,6 +9,7 @@
 #include "DesktopHost.h"
 #include "HostOptions.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlLibrary.h"
 
 int main(int argc, char** argv) {
     // Every line on the terminal says where it comes from; warnings and errors only
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     }
     if (parsed->verbose) engine::setLogLevel(engine::LogLevel::Debug);
     int status = DesktopHost(*parsed).run();
-    SDL_Quit();
+    // A headless run never opened SDL; asking it to quit would load it.
+    if (engine::SdlLibrary::isOpen(engine::SdlLibrary::Part::Sdl)) SDL_Quit();
     return status;
 }

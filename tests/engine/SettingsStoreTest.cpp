@@ -267,3 +267,39 @@ TEST(SettingsStore, AFlushNeverWaitsForTheDisk) {
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 3);
 }
+
+// A launch that only looks at the menus changes nothing, and its quit should not
+// rewrite and sync the file; any real change, or a write that failed, is written.
+TEST(SettingsStore, AFlushWritesOnlyWhatTheFileDoesNotHoldYet) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    {
+        SettingsStore first;
+        first.open(path);
+        first.setIntegerForKey("coins", 5);
+        ASSERT_TRUE(first.flushAndWait());
+    }
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto original = inode();
+    ASSERT_NE(original, 0u);
+
+    SettingsStore store;
+    store.open(path);
+    store.setIntegerForKey("coins", 5);  // the value it already holds
+    ASSERT_TRUE(store.flushAndWait());
+    EXPECT_EQ(inode(), original) << "an unchanged store was written again";
+
+    // A write that fails (its temporary file cannot be made) is tried again.
+    std::filesystem::create_directory(path + ".tmp");
+    store.setIntegerForKey("coins", 6);
+    EXPECT_FALSE(store.flushAndWait());
+    std::filesystem::remove(path + ".tmp");
+    ASSERT_TRUE(store.flushAndWait());
+    EXPECT_NE(inode(), original);
+    SettingsStore reread;
+    reread.open(path);
+    EXPECT_EQ(reread.getIntegerForKey("coins", 0), 6);
+}

@@ -78,3 +78,26 @@ TEST_F(TextureTest, BadImagesGiveNullAndALogLine) {
         EXPECT_TRUE(capture.contains(c.logged)) << c.file;
     }
 }
+
+// A palette image is premultiplied through its colours, not pixel by pixel; the
+// pixels must come out as premultiplying each decoded pixel gives them.
+TEST_F(TextureTest, APaletteImageIsPremultipliedAsEachOfItsPixelsWouldBe) {
+    const std::string file = std::string(RIDGEHAUL_ASSET_DIR) + "/published/hd/ui.png";
+    Texture2D* straight = Texture2D::createWithPngFile(file, false);
+    Texture2D* premultiplied = Texture2D::createWithPngFile(file, true);
+    ASSERT_NE(straight, nullptr);
+    ASSERT_NE(premultiplied, nullptr);
+    const std::vector<std::uint8_t>& in = straight->getPixels();
+    const std::vector<std::uint8_t>& out = premultiplied->getPixels();
+    ASSERT_EQ(in.size(), out.size());
+    std::size_t edges = 0, wrong = 0;
+    for (std::size_t i = 0; i < in.size(); i += 4) {
+        const unsigned a = in[i + 3];
+        if (a != 0 && a != 255) ++edges;
+        for (int c = 0; c < 3; ++c)
+            if (out[i + c] != (in[i + c] * a + 127) / 255) ++wrong;
+        if (out[i + 3] != a) ++wrong;
+    }
+    EXPECT_GT(edges, 1000u) << "the image should have soft edges to show the rounding";
+    EXPECT_EQ(wrong, 0u);
+}

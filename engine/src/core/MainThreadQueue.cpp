@@ -30,11 +30,12 @@ bool MainThreadQueue::isGameThread() const { return gameThread_.load() == std::t
 
 void MainThreadQueue::drain() {
     claimGameThread();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Nearly every frame finds nothing, and a deque allocates as it is made.
+    if (queue_.empty()) return;
     std::deque<std::function<void()>> ready;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ready.swap(queue_);
-    }
+    ready.swap(queue_);
+    lock.unlock();
     // Outside the lock: the work may queue more (for the next frame).
     for (auto& work : ready) work();
 }

@@ -70,9 +70,13 @@ bool SettingsStore::open(const std::string& path) {
     SettingsWriter::waitForPath(path);
     path_ = path;
     values_.clear();
+    unwritten_ = true;  // a missing or damaged file is written on the first flush
     auto text = FileUtils::readFile(path);
     if (!text) return true;
-    if (parse(*text, values_)) return true;
+    if (parse(*text, values_)) {
+        unwritten_ = false;
+        return true;
+    }
     values_.clear();
     // Keep the damaged file for inspection instead of overwriting it on the next flush.
     std::string error;
@@ -141,7 +145,9 @@ void SettingsStore::set(const std::string& key, const T& value) {
             typeName(Value(value)));
         return;
     }
+    if (it != values_.end() && it->second == Value(value)) return;
     values_[key] = value;
+    unwritten_ = true;
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int fallback) const {
@@ -220,14 +226,19 @@ bool SettingsStore::flush() {
         log("SettingsStore: flush with no file open");
         return false;
     }
+    // Quitting after a look at the menus changes nothing; no need to rewrite and sync the file.
+    if (!unwritten_ && (!writer_ || writer_->lastWriteOk())) return true;
     if (!writer_) writer_ = std::make_unique<SettingsWriter>();
     writer_->submit(path_, values_);
+    unwritten_ = false;
     return true;
 }
 
 bool SettingsStore::flushAndWait() {
     if (!flush()) return false;
-    return writer_->waitForAll();
+    if (!writer_ || writer_->waitForAll()) return true;
+    unwritten_ = true;  // tried again on the next flush
+    return false;
 }
 
 } // namespace engine

@@ -76,6 +76,11 @@ bool SettingsWriter::waitForAll() {
     return waitFor(ticket);
 }
 
+bool SettingsWriter::lastWriteOk() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastOk_;
+}
+
 void SettingsWriter::waitForPath(const std::string& path) {
     FilesInFlight& files = inFlight();
     std::unique_lock<std::mutex> lock(files.mutex);

@@ -66,29 +66,7 @@ void Renderer::growPending(std::size_t count) {
     pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
 }
 
-void Renderer::addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
-    // A quad wholly beside the design area cannot show: parked spares, scenery
-    // waiting to wrap, text scrolled away. Dropping it also lets the batches on
-    // either side of it merge.
-    if (visible_.width > 0 && visible_.height > 0) {
-        const auto outside = [](float p, float q, float r, float s, float low, float high) {
-            return (p < low && q < low && r < low && s < low) || (p > high && q > high && r > high && s > high);
-        };
-        if (outside(quad[0].x, quad[1].x, quad[2].x, quad[3].x, 0, visible_.width) ||
-            outside(quad[0].y, quad[1].y, quad[2].y, quad[3].y, 0, visible_.height))
-            return;
-    }
-    if (clips_.empty() && pendingCount_ && texture == pendingTexture_ && blend == pendingBlend_) {
-        // The common case, a quad joining the batch before it: six copies and no other work.
-        Vertex* out = reservePending(6);
-        out[0] = quad[0];
-        out[1] = quad[1];
-        out[2] = quad[2];
-        out[3] = quad[1];
-        out[4] = quad[3];
-        out[5] = quad[2];
-        return;
-    }
+void Renderer::addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
     const Vertex triangles[6] = {quad[0], quad[1], quad[2], quad[1], quad[3], quad[2]};
     addTriangles(texture, blend, triangles, 6);
 }

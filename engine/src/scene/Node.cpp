@@ -54,14 +54,6 @@ void Node::setScaleX(float scale) { scaleX_ = scale; }
 void Node::setScaleY(float scale) { scaleY_ = scale; }
 void Node::setRotation(float degrees) { rotation_ = degrees; }
 
-std::uint8_t Node::getDisplayedOpacity() const {
-    unsigned value = opacity_;
-    // An opaque parent (the usual one) leaves the value as it is.
-    for (const Node* p = parent_; p; p = p->parent_)
-        if (p->opacity_ != 255) value = value * p->opacity_ / 255;
-    return static_cast<std::uint8_t>(value);
-}
-
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible_) return false;

@@ -64,6 +64,7 @@ void LabelBMFont::setAlignment(TextHAlignment alignment) {
 
 void LabelBMFont::layout() {
     glyphs_.clear();
+    drawnValid_ = false;
     if (!font_ || !texture_) {
         setContentSize(Size());
         return;
@@ -141,18 +142,29 @@ void LabelBMFont::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
                     : Color4B{color_.r, color_.g, color_.b, alpha};
     TextureId id = texture_->getName(renderer.backend());
     BlendFunc blend = texture_->getBlendFunc();
-    for (const Glyph& g : glyphs_) {
-        const float u0 = g.u0, u1 = g.u1, vTop = g.vTop, vBottom = g.vBottom;
-        Vec2 p[4] = {nodeToWorld.apply(Vec2(g.quad.getMinX(), g.quad.getMinY())),
-                     nodeToWorld.apply(Vec2(g.quad.getMaxX(), g.quad.getMinY())),
-                     nodeToWorld.apply(Vec2(g.quad.getMinX(), g.quad.getMaxY())),
-                     nodeToWorld.apply(Vec2(g.quad.getMaxX(), g.quad.getMaxY()))};
-        Vertex quad[4] = {{p[0].x, p[0].y, u0, vBottom, c},
-                          {p[1].x, p[1].y, u1, vBottom, c},
-                          {p[2].x, p[2].y, u0, vTop, c},
-                          {p[3].x, p[3].y, u1, vTop, c}};
-        renderer.addQuad(id, blend, quad);
+    if (!drawnValid_ || !(nodeToWorld == drawnTransform_) || !(c == drawnColour_) ||
+        !(renderer.visibleArea() == drawnArea_)) {
+        // The triangles addQuad would make of each glyph, leaving out the same ones.
+        drawn_.clear();
+        for (const Glyph& g : glyphs_) {
+            const float u0 = g.u0, u1 = g.u1, vTop = g.vTop, vBottom = g.vBottom;
+            Vec2 p[4] = {nodeToWorld.apply(Vec2(g.quad.getMinX(), g.quad.getMinY())),
+                         nodeToWorld.apply(Vec2(g.quad.getMaxX(), g.quad.getMinY())),
+                         nodeToWorld.apply(Vec2(g.quad.getMinX(), g.quad.getMaxY())),
+                         nodeToWorld.apply(Vec2(g.quad.getMaxX(), g.quad.getMaxY()))};
+            Vertex quad[4] = {{p[0].x, p[0].y, u0, vBottom, c},
+                              {p[1].x, p[1].y, u1, vBottom, c},
+                              {p[2].x, p[2].y, u0, vTop, c},
+                              {p[3].x, p[3].y, u1, vTop, c}};
+            if (renderer.isBesideFrame(quad)) continue;
+            drawn_.insert(drawn_.end(), {quad[0], quad[1], quad[2], quad[1], quad[3], quad[2]});
+        }
+        drawnTransform_ = nodeToWorld;
+        drawnColour_ = c;
+        drawnArea_ = renderer.visibleArea();
+        drawnValid_ = true;
     }
+    renderer.addTriangles(id, blend, drawn_.data(), drawn_.size());
 }
 
 } // namespace engine

@@ -177,7 +177,8 @@ void Sprite::buildQuad(Vertex quad[4], std::uint8_t alpha) const {
     quad[3] = Vertex{xr, yt, tr.u, tr.v, c};
 }
 
-Sprite::QuadInputs Sprite::quadInputs() const {
+// Defined here, before draw(), so each frame's call is inlined.
+inline Sprite::QuadInputs Sprite::quadInputs() const {
     QuadInputs in;
     in.texture = texture_;
     if (texture_) {
@@ -222,7 +223,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     quad[2].y = bxl + dyt + t.ty;
     quad[3].x = axr + cyt + t.tx;
     quad[3].y = bxr + dyt + t.ty;
-    renderer.addQuad(texture_->getName(renderer.backend()), getBlendFunc(), quad);
+    renderer.addQuad(texture_->getName(renderer.backend()), customBlend_ ? blend_ : texture_->getBlendFunc(), quad);
 }
 
 } // namespace engine

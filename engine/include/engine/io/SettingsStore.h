@@ -55,7 +55,9 @@ public:
 
     // Makes every write durable without waiting for the disk: the writer thread
     // writes a copy of the store taken now. False only with no file open; a write
-    // that fails logs a line and leaves the previous file.
+    // that fails logs a line and leaves the previous file. With nothing changed
+    // since the file was read or last handed over (and that write not failed)
+    // there is nothing to write, and the file is left as it is.
     bool flush();
     // flush(), then waits until that copy is on disk: for the moments the game must
     // not go on before it is (results settled, going to the background, quitting).
@@ -77,6 +79,8 @@ private:
 
     std::string path_;
     std::map<std::string, Value> values_;
+    // The values may differ from what the file holds or is about to hold.
+    bool unwritten_ = true;
     std::unique_ptr<SettingsWriter> writer_;  // started by the first flush
 };
 

@@ -31,6 +31,8 @@ public:
     bool waitFor(std::uint64_t ticket);
     // Waits until every copy handed so far is on disk.
     bool waitForAll();
+    // False when the newest write that finished failed.
+    bool lastWriteOk();
 
     // Waits until no writer of this process has a copy for `path` still to write,
     // so a store opened on the file reads every state handed before.

@@ -17,6 +17,7 @@ public:
     void endFrame() override;
     TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                             const TextureOptions& options) override;
+    bool readsTexturePixels() const override { return false; }
     void deleteTexture(TextureId texture) override;
     bool beginRenderToTexture(int width, int height) override;
     TextureId endRenderToTexture() override;

@@ -64,9 +64,13 @@ public:
                            const Vertex* vertices, std::size_t count) = 0;
     virtual void endFrame() = 0;
 
-    // RGBA8 pixels, rows bottom to top; returns 0 on failure.
+    // RGBA8 pixels, rows bottom to top; returns 0 on failure. `rgba` may be null
+    // for a backend that does not read pixels (readsTexturePixels()).
     virtual TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                                     const TextureOptions& options) = 0;
+    // False for a backend that keeps only a texture's size, so a texture need not
+    // turn its pixels bottom to top for it.
+    virtual bool readsTexturePixels() const { return true; }
     virtual void deleteTexture(TextureId texture) = 0;
 
     // Render targets. Between beginRenderToTexture and endRenderToTexture, frames

@@ -18,7 +18,36 @@ public:
                       std::size_t count);
     // Four corners (bottom-left, bottom-right, top-left, top-right) as two
     // triangles; a quad wholly outside the frame's design area is left out.
-    void addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]);
+    // Inline: a frame adds a hundred or more, nearly all joining the batch before them.
+    void addQuad(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
+        // A quad wholly beside the design area cannot show: parked spares, scenery
+        // waiting to wrap, text scrolled away. Dropping it also lets the batches on
+        // either side of it merge.
+        if (isBesideFrame(quad)) return;
+        if (clips_.empty() && pendingCount_ && texture == pendingTexture_ && blend == pendingBlend_) {
+            // The common case: six copies and no other work.
+            Vertex* out = reservePending(6);
+            out[0] = quad[0];
+            out[1] = quad[1];
+            out[2] = quad[2];
+            out[3] = quad[1];
+            out[4] = quad[3];
+            out[5] = quad[2];
+            return;
+        }
+        addQuadAsTriangles(texture, blend, quad);
+    }
+    // True for a quad addQuad leaves out: wholly beside the design area.
+    bool isBesideFrame(const Vertex quad[4]) const {
+        if (visible_.width <= 0 || visible_.height <= 0) return false;
+        const auto outside = [](float p, float q, float r, float s, float low, float high) {
+            return (p < low && q < low && r < low && s < low) || (p > high && q > high && r > high && s > high);
+        };
+        return outside(quad[0].x, quad[1].x, quad[2].x, quad[3].x, 0, visible_.width) ||
+               outside(quad[0].y, quad[1].y, quad[2].y, quad[3].y, 0, visible_.height);
+    }
+    // The design area quads are tested against (what isBesideFrame answers depends on).
+    const Size& visibleArea() const { return visible_; }
     void addStrip(TextureId texture, const BlendFunc& blend, const std::vector<Vertex>& vertices);
     void flush();
     void endFrame();
@@ -34,6 +63,7 @@ public:
     int drawCallsLastFrame() const { return callsLastFrame_; }
 
 private:
+    void addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]);
     void addClippedTriangles(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                              std::size_t count);
     void addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,

@@ -47,7 +47,14 @@ public:
     // Appearance. Opacity multiplies down the tree; colour belongs to the node alone.
     virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     std::uint8_t getOpacity() const { return opacity_; }
-    std::uint8_t getDisplayedOpacity() const;
+    // Inline: every sprite, label and particle system asks it each frame.
+    std::uint8_t getDisplayedOpacity() const {
+        unsigned value = opacity_;
+        // An opaque parent (the usual one) leaves the value as it is.
+        for (const Node* p = parent_; p; p = p->parent_)
+            if (p->opacity_ != 255) value = value * p->opacity_ / 255;
+        return static_cast<std::uint8_t>(value);
+    }
     virtual void setColor(const Color3B& color) { color_ = color; }
     const Color3B& getColor() const { return color_; }
     void setVisible(bool visible) { visible_ = visible; }

@@ -52,6 +52,16 @@ protected:
     Texture2D* texture_ = nullptr;
     TextHAlignment alignment_ = TextHAlignment::Left;
     std::vector<Glyph> glyphs_;
+
+private:
+    // The glyphs' triangles in world points as last drawn, and what they were made
+    // from: a label that neither moved nor changed (most of a HUD's, most frames)
+    // hands them over again in one piece.
+    std::vector<Vertex> drawn_;
+    AffineTransform drawnTransform_;
+    Color4B drawnColour_;
+    Size drawnArea_;
+    bool drawnValid_ = false;
 };
 
 } // namespace engine

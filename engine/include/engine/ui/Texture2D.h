@@ -40,7 +40,9 @@ public:
     void setScaleFactor(float factor) { scaleFactor_ = factor > 0 ? factor : 1; }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     // The blend function drawing this texture needs.
-    BlendFunc getBlendFunc() const;
+    BlendFunc getBlendFunc() const {
+        return premultiplied_ ? BlendFunc::alphaPremultiplied() : BlendFunc::alphaNonPremultiplied();
+    }
     // Empty once a texture read from a file has been uploaded.
     const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
     // RGBA of one pixel (x from the left, y from the top); clear where getPixels is empty.

@@ -7,6 +7,7 @@
 
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine {
 
@@ -41,6 +42,7 @@ std::unique_ptr<AudioBackend> SDLMixerAudioBackend::open() {
 }
 
 std::unique_ptr<SDLMixerAudioBackend> SDLMixerAudioBackend::tryOpen(std::string& error) {
+    if (!SdlLibrary::open(SdlLibrary::Part::Mixer, error)) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
