@@ -4,6 +4,7 @@
 // and sooner once all its upgrades are bought.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "progress/DBUtil.h"
@@ -60,6 +61,9 @@ protected:
         ended.reset();
         engine::Random::shared().setSeed(1000 + location * 10 + truck);
         auto& store = engine::SettingsStore::shared();
+        // Every truck starts at full health: what the last run's knocks left of the
+        // stored health would slow the next truck's motors.
+        store.setFloatForKey(StoredSettings::kHealth, 100.0f);
         store.setIntegerForKey(StoredSettings::truckEngineKey(truck), upgrade);
         store.setIntegerForKey(StoredSettings::truckShocksKey(truck), upgrade);
         store.setIntegerForKey(StoredSettings::truckTiresKey(truck), upgrade);
@@ -190,6 +194,30 @@ TEST_P(EveryTruckTest, ReachesTheFirstCheckpointAndFasterWhenUpgraded) {
         // hills much of the load is lost, as it should be.
         std::printf("location %d truck %2d: %.2f s, upgraded %.2f s, %d coins\n", location, truck, base, full, coins);
     }
+}
+
+// On the moon a truck leaves a crest far higher than on earth; a fence it flies
+// over is still the checkpoint it crossed (otherwise the spare fences run out
+// and the police car never speeds up again).
+TEST_P(EveryTruckTest, AFenceFlownOverHighIsStillCrossed) {
+    PlayLayer* layer = openRun(GetParam(), 8, 5);
+    ASSERT_NE(layer, nullptr);
+    engine::Node* fence = nullptr;
+    for (engine::Node* f : layer->spritesWithTag(5))
+        if (std::find(layer->getFencePool().begin(), layer->getFencePool().end(), f) == layer->getFencePool().end())
+            fence = f;
+    ASSERT_NE(fence, nullptr) << "the first chunk places a fence";
+    const float ptm = 32.0f;
+    const b2Vec2 lift((fence->getPositionX() - 300) / ptm - layer->bodyOf(layer->getTruckBody())->GetPosition().x,
+                      (fence->getPositionY() + 3000) / ptm - layer->bodyOf(layer->getTruckBody())->GetPosition().y);
+    for (engine::Node* part : {layer->getTruckBody(), layer->getRearWheel(), layer->getFrontWheel()}) {
+        b2Body* body = layer->bodyOf(part);
+        body->SetTransform(body->GetPosition() + lift, body->GetAngle());
+        body->SetLinearVelocity(b2Vec2(20, 0));
+    }
+    for (int frame = 0; frame < 120 && state->checkpointsPassed == 0; ++frame) engine::Director::shared().drawFrame(kFrame);
+    EXPECT_EQ(state->checkpointsPassed, 1) << "a fence flown over 3,000 points up at location " << GetParam();
+    closeRun();
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, EveryTruckTest, ::testing::Range(1, 6));

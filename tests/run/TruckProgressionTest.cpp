@@ -7,6 +7,7 @@
 //  - fully upgraded, each truck in the order they are unlocked goes at least about as
 //    far as every truck unlocked before it;
 //  - a new truck on the day it is bought is no step down from the first truck;
+//  - fully upgraded, its coins a run do not fall below those of the trucks before it;
 //  - the share-offer truck at its first upgrades goes as far as the first truck with
 //    everything bought.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EngineTest.h"
@@ -38,33 +40,37 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrameLimit = 60 * 900;  // a run the police never end is stopped after 15 minutes
 constexpr int kSettleFrames = 120;
 constexpr int kSeeds[] = {11, 12, 13};
-// The trucks in the order they are unlocked, with what each one holds today at
-// locations 1 and 5 (see docs/balance.md for the gaps the bodies leave):
-//   pays:   fully upgraded it goes further than at its first upgrades
-//   dayOne: at its first upgrades at least as far as truck 1 at its first upgrades
-//   keepUp: fully upgraded at least as far as every truck before it, within 10 %
+constexpr float kWithin = 0.9f;  // "at least as far, within 10 %"
+
+// What a truck holds of the progression, as bits:
+//   kPays:    fully upgraded it goes further than at its first upgrades
+//   kDayOne:  at its first upgrades at least as far as truck 1 at its first upgrades
+//   kKeepsUp: fully upgraded at least as far as every truck before it, within 10 %
+//   kCoins:   fully upgraded its median coins at least those of every truck before it, within 10 %
+//   kShare:   (truck 7) at its first upgrades at least as far as truck 1 fully upgraded
+enum Holds : unsigned { kPays = 1, kDayOne = 2, kKeepsUp = 4, kCoins = 8, kShare = 16 };
+constexpr unsigned kAll = kPays | kDayOne | kKeepsUp | kCoins;
+
+// The trucks in the order they are unlocked, the share truck last, with what each
+// holds today at location 1 and at location 5 (docs/balance.md has the gaps).
 struct Rung {
     int truck;
-    bool pays;
-    bool dayOne;
-    bool keepUp;
+    unsigned atFirst;  // location 1
+    unsigned atFifth;  // location 5
 };
 constexpr Rung kLadder[] = {
-    {1, true, true, true},
-    {8, true, false, true},
-    {2, true, false, false},
-    {3, true, false, false},
-    {4, true, false, false},
-    {5, true, false, false},
-    {6, true, false, false},
-    {9, false, false, false},
-    {10, true, false, false},
+    {1, kAll, kAll},
+    {8, kPays | kKeepsUp, kPays | kDayOne | kKeepsUp},
+    {2, kPays | kKeepsUp, kAll},
+    {3, kPays | kKeepsUp, kAll},
+    {4, kPays | kKeepsUp, kAll},
+    {5, kPays | kCoins, kPays | kDayOne},
+    {6, kPays, kPays},
+    {9, kPays | kDayOne, kPays | kDayOne | kKeepsUp},
+    {10, kPays | kDayOne | kKeepsUp, kAll},
+    {7, kPays, kPays | kDayOne | kShare},
 };
 constexpr int kShareTruck = 7;
-// Truck 7 at its first upgrades against truck 1 with everything bought: reached at
-// location 5, not yet at location 1.
-constexpr bool kShareBeatsFirstFull = false;
-constexpr float kWithin = 0.9f;  // "at least as far, within 10 %"
 
 struct RunResult {
     float miles = 0;
@@ -134,22 +140,28 @@ protected:
         return run;
     }
 
-    // Median distance of a truck over the seeds, remembered per (truck, upgrade).
-    float miles(int truck, int upgrade) {
+    // Median miles and coins of a truck over the seeds, remembered per (truck, upgrade).
+    RunResult median(int truck, int upgrade) {
         auto key = std::make_pair(truck, upgrade);
         auto it = medians.find(key);
         if (it != medians.end()) return it->second;
-        std::vector<float> all;
-        for (int seed : kSeeds) all.push_back(drive(GetParam(), truck, upgrade, seed).miles);
-        std::sort(all.begin(), all.end());
-        const float median = all[all.size() / 2];
-        std::printf("location %d truck %2d at %d/%d/%d: %.2f miles (%.2f .. %.2f)\n", GetParam(), truck, upgrade,
-                    upgrade, upgrade, median, all.front(), all.back());
-        return medians[key] = median;
+        std::vector<float> miles;
+        std::vector<int> coins;
+        for (int seed : kSeeds) {
+            const RunResult run = drive(GetParam(), truck, upgrade, seed);
+            miles.push_back(run.miles);
+            coins.push_back(run.coins);
+        }
+        std::sort(miles.begin(), miles.end());
+        std::sort(coins.begin(), coins.end());
+        const RunResult result{miles[miles.size() / 2], coins[coins.size() / 2]};
+        std::printf("location %d truck %2d at %d/%d/%d: %.2f miles (%.2f .. %.2f), %d coins\n", GetParam(), truck,
+                    upgrade, upgrade, upgrade, result.miles, miles.front(), miles.back(), result.coins);
+        return medians[key] = result;
     }
 
     std::unique_ptr<GameState> ended;
-    std::map<std::pair<int, int>, float> medians;
+    std::map<std::pair<int, int>, RunResult> medians;
 };
 
 TEST_P(TruckProgressionTest, EveryTruckIsWorthItsPrice) {
@@ -157,35 +169,33 @@ TEST_P(TruckProgressionTest, EveryTruckIsWorthItsPrice) {
     GTEST_SKIP() << "dozens of whole runs; the plain build drives them";
 #endif
     const int location = GetParam();
-    const float first = miles(1, 1);
-    float bestBefore = 0;
-    int bestTruck = 0;
+    const RunResult first = median(1, 1);
+    const RunResult firstFull = median(1, 5);
+    float bestMiles = 0;
+    int bestCoins = 0;
     for (const Rung& rung : kLadder) {
-        const float base = miles(rung.truck, 1);
-        const float full = miles(rung.truck, 5);
-        std::printf("location %d truck %2d: pays %d, day one %d, keeps up %d\n", location, rung.truck, full > base,
-                    base >= first, full >= kWithin * bestBefore);
-        if (rung.pays) {
-            EXPECT_GT(full, base) << "truck " << rung.truck << " at location " << location;
+        const unsigned holds = location == 1 ? rung.atFirst : rung.atFifth;
+        const RunResult base = median(rung.truck, 1);
+        const RunResult full = median(rung.truck, 5);
+        const std::string where = "truck " + std::to_string(rung.truck) + " at location " + std::to_string(location);
+        if (holds & kPays) {
+            EXPECT_GT(full.miles, base.miles) << where << " pays for its upgrades";
         }
-        if (rung.dayOne) {
-            EXPECT_GE(base, first) << "truck " << rung.truck << " at location " << location;
+        if (holds & kDayOne) {
+            EXPECT_GE(base.miles, first.miles) << where << " on the day it is bought";
         }
-        if (rung.keepUp) {
-            EXPECT_GE(full, kWithin * bestBefore) << "truck " << rung.truck << " at location " << location
-                                                  << " fully upgraded against truck " << bestTruck;
+        if (holds & kKeepsUp) {
+            EXPECT_GE(full.miles, kWithin * bestMiles) << where << " keeps up, fully upgraded";
         }
-        if (full > bestBefore) {
-            bestBefore = full;
-            bestTruck = rung.truck;
+        if (holds & kCoins) {
+            EXPECT_GE(full.coins, kWithin * bestCoins) << where << " earns as much, fully upgraded";
         }
-    }
-    const float share = miles(kShareTruck, 1);
-    std::printf("location %d truck  7: %.2f miles against truck 1 fully upgraded %.2f\n", location, share,
-                miles(1, 5));
-    EXPECT_GT(miles(kShareTruck, 5), share) << "truck 7 at location " << location;
-    if (kShareBeatsFirstFull) {
-        EXPECT_GE(share, miles(1, 5)) << "truck 7 at location " << location << " against truck 1 fully upgraded";
+        if (holds & kShare) {
+            EXPECT_GE(base.miles, firstFull.miles) << where << " against truck 1 fully upgraded";
+        }
+        if (rung.truck == kShareTruck) continue;  // the share truck sets no bar for the ladder
+        bestMiles = std::max(bestMiles, full.miles);
+        bestCoins = std::max(bestCoins, full.coins);
     }
 }
 

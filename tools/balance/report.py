@@ -2,7 +2,8 @@
 """Balance report: DIR/report.html from DIR/runs.csv and DIR/progression.csv.
 
 Every number on the page is computed here from those two files; the page is
-one self-contained HTML file with its plots embedded as PNG images.
+one self-contained HTML file with its plots embedded as PNG images. Beside it the
+order checks as Markdown (order.md) and the distance plot as distance.png.
 
     python3 tools/balance/report.py DIR
 """
@@ -16,6 +17,8 @@ import sys
 from collections import defaultdict
 
 import matplotlib
+
+import order
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
@@ -37,7 +40,10 @@ def levels_of(row):
     return "%s/%s/%s" % (row["engine"], row["shocks"], row["tires"])
 
 
-def png(fig):
+def png(fig, also_to=None):
+    """The figure as an embedded image; also written to the file also_to when given."""
+    if also_to:
+        fig.savefig(also_to, format="png", dpi=90, bbox_inches="tight")
     buffer = io.BytesIO()
     fig.savefig(buffer, format="png", dpi=90, bbox_inches="tight")
     plt.close(fig)
@@ -56,7 +62,7 @@ def table(headers, rows):
     return "\n".join(out)
 
 
-def distance_plot(runs):
+def distance_plot(runs, also_to=None):
     """Mean distance per truck, one panel a location, bars for 1/1/1 and 5/5/5 (and each style)."""
     locations = sorted({int(r["location"]) for r in runs})
     trucks = sorted({int(r["truck"]) for r in runs})
@@ -85,7 +91,7 @@ def distance_plot(runs):
         ax.set_ylabel("miles (mean, sd)")
         ax.legend(fontsize=8)
     fig.tight_layout()
-    return png(fig)
+    return png(fig, also_to)
 
 
 def config_key(r):
@@ -176,6 +182,26 @@ def skill_table(runs):
                   "coins careful", "difference"], rows)
 
 
+def order_tables(runs):
+    """The progression checks per style and location; a failed check is marked."""
+    medians = order.medians_of(runs)
+    out = []
+    for style in sorted({k[0] for k in medians}):
+        for location in sorted({k[1] for k in medians if k[0] == style}):
+            rows = order.checks(medians, style, location)
+            if not rows:
+                continue
+            cells = []
+            for truck, m1, m5, c1, c5, failed in rows:
+                marks = ", ".join(("NOT " + r) if r in failed else r for r in order.rules(truck))
+                cells.append([truck, "%.2f" % m1, "%.2f" % m5, "%g" % c1, "%g" % c5, marks])
+            out.append("<h3>%s driver, location %d</h3>" % (html.escape(style), location))
+            out.append(table(["truck", "miles 1/1/1", "miles 5/5/5", "coins 1/1/1", "coins 5/5/5", "checks"], cells))
+    if not out:
+        return "<p>Sweep the trucks at levels 1/1/1 and 5/5/5 to check the order.</p>"
+    return "\n".join(out)
+
+
 def first_runs(progression, column):
     """Run number at which each rank is first reached, or each truck first appears in a list column."""
     first = {}
@@ -264,7 +290,12 @@ def main():
         parts.append("<p>%d bot runs from runs.csv: trucks %s, locations %s, styles %s.</p>" % (
             len(runs), ", ".join(sorted({r["truck"] for r in runs}, key=int)),
             ", ".join(sorted({r["location"] for r in runs}, key=int)), ", ".join(styles)))
-        parts += ["<h2>Distance per truck at upgrade levels 1/1/1 and 5/5/5</h2>", distance_plot(runs),
+        parts += ["<h2>The order a player pays for</h2>",
+                  "<p>Medians per truck, in unlock order with the share truck last. " + html.escape(
+                      " ".join(order.__doc__.split("\n\n")[1].split())) + " A failed check reads NOT.</p>",
+                  order_tables(runs),
+                  "<h2>Distance per truck at upgrade levels 1/1/1 and 5/5/5</h2>",
+                  distance_plot(runs, os.path.join(directory, "distance.png")),
                   "<h2>Coins per run</h2>", coins_plot(runs),
                   "<h2>Police or wreck</h2>", ends_plot(runs),
                   "<h2>Every configuration</h2>", summary_table(runs),
@@ -288,6 +319,9 @@ def main():
         parts.append("<p>No progression.csv here (run <code>ridgehaul-balance progression</code> or a sweep with "
                      "<code>--progression N</code>).</p>")
     parts.append("</body></html>")
+    if runs:
+        with open(os.path.join(directory, "order.md"), "w") as f:
+            f.write(order.markdown(order.medians_of(runs)))
     target = os.path.join(directory, "report.html")
     with open(target + ".part", "w") as f:
         f.write("\n".join(parts))

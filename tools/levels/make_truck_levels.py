@@ -46,6 +46,8 @@ CARGO_SIZE = {"barrel": (16, 20), "jug": (14, 20)}
 #   damping:  the body's angular damping, so it lands level instead of pitching over
 #   frame:    (height, drop below the axles) of the frame rail between the axles of a
 #             truck lifted onto big tyres: the low part the police car rams
+#   tyre_bounce, body_bounce: restitution of the tyres and of the chassis; 0 lands a
+#             fast truck dead on its springs instead of bouncing it off the next hill
 BASE = {
     1: dict(bed=(88, 15, 0, -3.5), cab=[(-2, 4), (1, 15), (15, 15), (22, 5), (22, 4)], tailgate=8,
             cargo=[("barrel1", "barrel", -34), ("jug", "jug", -17)]),
@@ -53,13 +55,13 @@ BASE = {
             cargo=[("barrel1", "barrel", -38), ("barrel2", "barrel", -20), ("barrel3", "barrel", -2)]),
     3: dict(bed=(92, 13, 0, -6.5), cab=[(-2, 0), (1, 14), (16, 14), (42, 1), (42, 0)], tailgate=8,
             cargo=[("barrel1", "barrel", -36), ("barrel2", "barrel", -18)]),
-    4: dict(bed=(90, 15, 0, -4.5), cab=[(-3, 3), (-1, 15), (15, 15), (33, 4), (33, 3)], tailgate=8,
+    4: dict(bed=(90, 15, 0, -4.5), cab=[(-3, 3), (-1, 15), (15, 15), (33, 4), (33, 3)], tailgate=12.2,
             cargo=[("barrel1", "barrel", -35), ("jug", "jug", -18)]),
     5: dict(bed=(110, 15, 0, -5.5), cab=[(7, 2), (9, 17), (13, 20), (29, 20), (51, 4), (51, 2)], tailgate=8,
             cargo=[("barrel1", "barrel", -45), ("barrel2", "barrel", -27), ("barrel3", "barrel", -9)]),
-    6: dict(bed=(88, 24, 0, 0), rack=[(-44, 12), (-40, 16), (18, 16), (18, 12)], tailgate=8,
+    6: dict(bed=(88, 24, 0, 0), rack=[(-44, 12), (-40, 16), (18, 16), (18, 12)], tailgate=14.1,
             cargo=[("barrel1", "barrel", -30), ("jug", "jug", -13), ("barrel2", "barrel", 4)]),
-    7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=8,
+    7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=9.3,
             cargo=[("barrel1", "barrel", -37), ("barrel2", "barrel", -19)]),
     8: dict(bed=(82, 17, 0, -2.5), cab=[(14, 13), (17, 13), (17, 6), (14, 6)], tailgate=8,
             cargo=[("barrel1", "barrel", -31), ("jug", "jug", -14), ("barrel2", "barrel", 3)]),
@@ -72,15 +74,27 @@ BASE = {
 # level (body density, wheel density, wheel friction); the game writes them itself.
 TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.8), 5: (4, 6.0, 2.6),
          6: (2.5, 3.0, 2.4), 7: (2.5, 3.0, 3.6), 8: (3, 3.6, 2.4), 9: (3, 3.6, 2.4), 10: (3, 3.6, 2.4)}
-LIGHT = dict(floor=0.2, cab_fill=0.4, rim=(24, 0.05), damping=8, frame=(3, 6))
+# Found with the balance lab's sweeps (docs/balance.md); see the axle table in assets/README.md.
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    2: LIGHT, 3: LIGHT, 7: LIGHT, 8: LIGHT, 10: LIGHT,
-    # Steadier still, or they tip over coasting in the low gravity of the moon.
-    4: dict(LIGHT, floor=0.5, cab_fill=1.0, damping=15), 9: dict(LIGHT, floor=0.5, cab_fill=1.0),
-    # The slowest motors turn the biggest tyres; a thinner tread keeps those light.
-    5: dict(LIGHT, rim=(24, 0.035), damping=15),
-    6: dict(LIGHT, rim=(24, 0.035), van=2.5),
+    8: dict(floor=0.10, cab_fill=0.52, rim=(20, 0.048), damping=12, frame=(5, 14),
+             tyre_bounce=0.0, body_bounce=0.0),
+    2: dict(floor=0.18, cab_fill=0.16, rim=(24, 0.053), damping=14.8, frame=(2.3, 8.0),
+             tyre_bounce=0.0, body_bounce=0.0),
+    3: dict(floor=0.20, cab_fill=0.44, rim=(24, 0.065), damping=14, frame=(1.5, 9.0),
+             tyre_bounce=0.0, body_bounce=0.0),
+    4: dict(floor=0.32, cab_fill=0.83, rim=(32, 0.064), damping=21.6, frame=(2.1, 13.8),
+             tyre_bounce=0.0, body_bounce=0.0),
+    5: dict(floor=0.10, cab_fill=0.15, rim=(20, 0.043), damping=12, frame=(3, 10),
+             tyre_bounce=0.0, body_bounce=0.0),
+    6: dict(floor=0.19, cab_fill=0.22, rim=(28, 0.053), damping=7.7, frame=(1.5, 7.6),
+             tyre_bounce=0.0, body_bounce=0.0, van=2.5),
+    9: dict(floor=0.45, cab_fill=0.50, rim=(24, 0.063), damping=11.7, frame=(1.5, 5.5),
+             tyre_bounce=0.0, body_bounce=0.0),
+    10: dict(floor=0.10, cab_fill=0.15, rim=(28, 0.048), damping=12, frame=(5, 14),
+             tyre_bounce=0.0, body_bounce=0.0),
+    7: dict(floor=0.21, cab_fill=0.2, rim=(32, 0.054), damping=16, frame=(10, 16),
+             tyre_bounce=0.0, body_bounce=0.0),
 }
 
 
@@ -96,7 +110,7 @@ def fixture(shape, **kw):
 
 def chassis(b, tune, density):
     """The body's fixtures and the height of the floor the load rides on."""
-    common = dict(density=density, friction=0.6, restitution=0.05, filter=TRUCK_FILTER)
+    common = dict(density=density, friction=0.6, restitution=tune.get("body_bounce", 0.05), filter=TRUCK_FILTER)
     w, h, cx, cy = b["bed"]
     bottom, top = cy - h / 2, cy + h / 2
     out = []
@@ -118,8 +132,8 @@ def chassis(b, tune, density):
     return out, floor
 
 
-def wheel_fixtures(radius, rim, density, friction, filt):
-    common = dict(density=density, friction=friction, restitution=0.1, filter=filt)
+def wheel_fixtures(radius, rim, density, friction, filt, bounce=0.1):
+    common = dict(density=density, friction=friction, restitution=bounce, filter=filt)
     if rim is None:
         return [fixture("circle", radius=r3(radius), **common)]
     count, share = rim
@@ -149,7 +163,8 @@ def level(n):
         (rx, ry, _), (fx_, fy, _) = t["rear"], t["front"]
         fixtures.append(fixture("box", size=[r3(fx_ - rx), r3(fh)],
                                 center=[r3((rx + fx_) / 2 - w / 2), r3(h / 2 - max(ry, fy) - drop)],
-                                density=density, friction=0.6, restitution=0.05, filter=TRUCK_FILTER))
+                                density=density, friction=0.6, restitution=tune.get("body_bounce", 0.05),
+                                filter=TRUCK_FILTER))
     body = {"name": "truckBody", "frame": f"truck{n}_body", "size": [w, h], "tag": 1,
             "position": [r3(BODY_X), r3(body_y)], "depth": 5, "body": {"type": "dynamic", "fixtures": fixtures}}
     if tune["damping"]:
@@ -160,7 +175,8 @@ def level(n):
         s = r3(2 * r + 2)
         sprites.append({"name": name, "frame": f"truck{n}_wheel_{name[:-5]}", "size": [s, s], "tag": tag,
                         "position": at(cx, cy), "depth": 10,
-                        "body": {"type": "dynamic", "fixtures": wheel_fixtures(r, tune["rim"], wheel_density, wheel_friction, filt)}})
+                        "body": {"type": "dynamic", "fixtures": wheel_fixtures(r, tune["rim"], wheel_density, wheel_friction, filt,
+                                                                         tune.get("tyre_bounce", 0.1))}})
     for name, frame, x in b["cargo"]:
         cw, ch = CARGO_SIZE[frame]
         sprites.append({"name": name, "frame": frame, "size": [cw, ch], "tag": 4,
