@@ -132,6 +132,9 @@ bool PlayLayer::loadLevel(GameState* state) {
             setSpritePosition(fence, Vec2(0, kParkedFenceY));
             makeStatic(fence, true);
             makeSensor(fence, true);
+            // Hidden while it waits, as a spare barrel is: a parked fence lies
+            // beside the frame, and the drawing skips it instead of placing it.
+            fence->setVisible(false);
             fencePool_.push_back(fence);
         }
     }

@@ -596,6 +596,22 @@ TEST_F(RunTest, RoadsideBarrelIsLoadedOntoTheBedByDrivingIntoIt) {
     EXPECT_GT(barrel->getPositionY(), layer->getRearWheel()->getPositionY());
 }
 
+// A spare fence waits hidden below the start, is shown where it is placed on
+// the road and is hidden again once the truck has crashed through it.
+TEST_F(RunTest, SpareFencesAreHiddenWhileParkedAndShownOnTheRoad) {
+    startRun();
+    const auto& pool = layer->getFencePool();
+    ASSERT_FALSE(pool.empty());
+    for (const engine::Node* spare : pool) EXPECT_FALSE(spare->isVisible());
+    engine::Node* fence = fenceAhead(120);
+    EXPECT_TRUE(fence->isVisible());
+    press("accelBtn");
+    ASSERT_GT(driveUntilCheckpoint(), 0);
+    stepFrames(1);
+    EXPECT_NE(std::find(pool.begin(), pool.end(), fence), pool.end());
+    EXPECT_FALSE(fence->isVisible());
+}
+
 TEST_F(RunTest, DropPointIsOnTheBedOrElseBesideTheRearWheel) {
     startRun();
     const Vec2 rear = layer->getRearWheel()->getPosition();
