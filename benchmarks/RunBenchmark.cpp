@@ -69,13 +69,6 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(rank, values.size() - 1)];
 }
 
-PlayLayer* runningPlayLayer() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<PlayLayer*>(child)) return layer;
-    return nullptr;
-}
 
 
 } // namespace
@@ -129,7 +122,7 @@ int main(int argc, char** argv) {
         director.mainLoop(dt);
         if (bench.gl) glFinish();
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        PlayLayer* layer = runningPlayLayer();
+        PlayLayer* layer = PlayLayer::running();
         // Frames before the run's screen is on the stage have no world to step.
         if (!layer || !layer->getWorld()) continue;
         frameUs.push_back(us);

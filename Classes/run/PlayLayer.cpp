@@ -13,6 +13,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Texture2D.h"
 #include "levelkit/LevelLoader.h"
 #include "levelkit/LevelSprite.h"
@@ -39,6 +40,14 @@ PlayLayer* PlayLayer::create() {
     auto* layer = new PlayLayer();
     layer->autorelease();
     return layer;
+}
+
+PlayLayer* PlayLayer::running() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<PlayLayer*>(child)) return layer;
+    return nullptr;
 }
 
 PlayLayer* PlayLayer::createLayer(Node* owner) {

@@ -64,6 +64,8 @@ public:
     static PlayLayer* createLayer(engine::Node* owner = nullptr);
     // A bare screen with no designer file (bound nodes stay null); for tools.
     static PlayLayer* create();
+    // The driving screen of the running scene, or null when none is on the stage.
+    static PlayLayer* running();
     ~PlayLayer() override;
 
     // Builds the run from the session (the screen does not own the state).

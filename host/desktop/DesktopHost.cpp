@@ -30,13 +30,8 @@ using Clock = std::chrono::steady_clock;
 // A frame of driving as the player feels it: the driving screen running its
 // per-frame step with no shop, pause or results in front of it.
 bool isDrivingFrame() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (!scene) return false;
-    for (engine::Node* child : scene->getChildren()) {
-        auto* play = dynamic_cast<PlayLayer*>(child);
-        if (play) return play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
-    }
-    return false;
+    PlayLayer* play = PlayLayer::running();
+    return play && play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
 }
 } // namespace
 

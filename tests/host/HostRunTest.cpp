@@ -205,9 +205,7 @@ TEST_F(HostRunEndTest, ACaughtRunIsReportedFromTheSessionTheHostKeeps) {
     DesktopHost host(options);
     ASSERT_TRUE(host.start());
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(host.runFrame());
-    PlayLayer* layer = nullptr;
-    for (engine::Node* child : engine::Director::shared().getRunningScene()->getChildren())
-        if (auto* found = dynamic_cast<PlayLayer*>(child)) layer = found;
+    PlayLayer* layer = PlayLayer::running();
     ASSERT_NE(layer, nullptr);
     layer->beginCollisionBetweenTruckAndCop(layer->getTruckBody(), layer->getCopSprite(), true);
     for (int frame = 0; frame < 70; ++frame) ASSERT_TRUE(host.runFrame());

@@ -220,14 +220,6 @@ TEST_F(HostWindowTest, ARunIsDrawnWithSkyAboveAndEarthBelow) {
     EXPECT_GT(earth[0], earth[2]) << int(earth[0]) << "," << int(earth[1]) << "," << int(earth[2]);
 }
 
-namespace {
-PlayLayer* runningPlayLayer() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    for (engine::Node* child : scene ? scene->getChildren() : std::vector<engine::Node*>{})
-        if (auto* layer = dynamic_cast<PlayLayer*>(child)) return layer;
-    return nullptr;
-}
-} // namespace
 
 // The end of a run, drawn by OpenGL: a second later the scene is rendered into a
 // 300 x 200-point picture for the results screen.
@@ -238,7 +230,7 @@ TEST_F(HostInWindowTest, TheEndOfARunIsSnapshotAtThreeHundredByTwoHundred) {
     ASSERT_TRUE(host.start());
     ASSERT_FALSE(host.isHeadless());
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(host.runFrame());
-    PlayLayer* layer = runningPlayLayer();
+    PlayLayer* layer = PlayLayer::running();
     ASSERT_NE(layer, nullptr);
     // The results screen replaces the driving screen once it has its snapshot.
     layer->retain();

@@ -11,14 +11,6 @@ namespace {
 // The headless driver's forward thumb.
 constexpr int kForwardTouch = 1;
 
-PlayLayer* runningPlayLayer() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<PlayLayer*>(child)) return layer;
-    return nullptr;
-}
-
 void touchForward(PlayLayer* layer, bool down) {
     engine::Node* button = layer->getMember("accelBtn");
     if (!button) return;
@@ -33,7 +25,7 @@ void touchForward(PlayLayer* layer, bool down) {
 } // namespace
 
 void CarefulDriver::beforeFrame() {
-    PlayLayer* layer = runningPlayLayer();
+    PlayLayer* layer = PlayLayer::running();
     // Until the headless driver has pressed forward there is no pedal to lift.
     if (!layer || !layer->isStarted() || !layer->getGameState() || layer->getGameState()->gameOver) return;
     b2Body* body = layer->bodyOf(layer->getTruckBody());

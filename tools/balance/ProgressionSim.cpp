@@ -173,17 +173,14 @@ std::string repair(std::string& error) {
 // A run the bot cannot end (stuck before the first checkpoint, where the police
 // car only keeps its distance) is quit from the pause overlay, as a player would.
 void quit(std::string& error) {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    PlayLayer* layer = nullptr;
-    for (engine::Node* child : scene ? scene->getChildren() : std::vector<engine::Node*>{})
-        if (!layer) layer = dynamic_cast<PlayLayer*>(child);
+    PlayLayer* layer = PlayLayer::running();
     if (!layer) return;
     layer->onClickedPause();
     for (int i = 0; i < kScreenFrames / 4; ++i) frame();
     layer->onClickedQuit();
     for (int i = 0; i < kScreenFrames; ++i) {
         frame();
-        scene = engine::Director::shared().getRunningScene();
+        engine::Scene* scene = engine::Director::shared().getRunningScene();
         if (scene && !scene->getChildren().empty() && dynamic_cast<MapLayer*>(scene->getChildren().front())) return;
     }
     error = "a run that did not end could not be quit";
