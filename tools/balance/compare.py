@@ -21,11 +21,10 @@ def medians(directory):
 
 def failed_counts(medians_by):
     counts = {}
-    for style in sorted({k[0] for k in medians_by}):
-        for location in sorted({k[1] for k in medians_by if k[0] == style}):
-            for row in order.checks(medians_by, style, location):
-                for check in row[5]:
-                    counts[check] = counts.get(check, 0) + 1
+    for _, _, rows in order.tables(medians_by):
+        for row in rows:
+            for check in row[5]:
+                counts[check] = counts.get(check, 0) + 1
     return counts
 
 
@@ -41,20 +40,17 @@ def main():
         print("| %s | %d | %d |" % (check, b.get(check, 0), a.get(check, 0)))
     print("| all | %d | %d |" % (sum(b.values()), sum(a.values())))
     print()
-    for style in sorted({k[0] for k in after}):
-        for location in sorted({k[1] for k in after if k[0] == style}):
-            rows = {r[0]: r for r in order.checks(before, style, location)}
-            print("#### %s driver, location %d\n" % (style.capitalize(), location))
-            print("| Truck | miles 1/1/1 | miles 5/5/5 | coins 1/1/1 | coins 5/5/5 | checks after |")
-            print("|---|---|---|---|---|---|")
-            for truck, m1, m5, c1, c5, failed in order.checks(after, style, location):
-                old = rows.get(truck)
-                def pair(i, fmt):
-                    return (fmt % old[i] + " → " + fmt % (m1, m5, c1, c5)[i - 1]) if old else fmt % (m1, m5, c1, c5)[i - 1]
-                marks = ", ".join("**%s**" % r if r in failed else r for r in order.rules(truck))
-                print("| %d | %s | %s | %s | %s | %s |" % (truck, pair(1, "%.2f"), pair(2, "%.2f"), pair(3, "%g"),
-                                                        pair(4, "%g"), marks))
-            print()
+    for style, location, rows in order.tables(after):
+        earlier = {r[0]: r for r in order.checks(before, style, location)}
+        print("#### %s driver, location %d\n" % (style.capitalize(), location))
+        print("| Truck | miles 1/1/1 | miles 5/5/5 | coins 1/1/1 | coins 5/5/5 | checks after |")
+        print("|---|---|---|---|---|---|")
+        for row in rows:
+            old = earlier.get(row[0])
+            cells = [("%s → %s" % (fmt % old[i], fmt % row[i])) if old else fmt % row[i]
+                     for i, fmt in ((1, "%.2f"), (2, "%.2f"), (3, "%g"), (4, "%g"))]
+            print("| %d | %s | %s |" % (row[0], " | ".join(cells), order.marked(row[0], row[5])))
+        print()
     return 0
 
 

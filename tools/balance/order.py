@@ -63,6 +63,15 @@ def checks(medians, style, location):
     return rows
 
 
+def tables(medians):
+    """(style, location, rows of `checks`) for every style and location that has rows."""
+    for style in sorted({k[0] for k in medians}):
+        for location in sorted({k[1] for k in medians if k[0] == style}):
+            rows = checks(medians, style, location)
+            if rows:
+                yield style, location, rows
+
+
 def rules(truck):
     """The checks that apply to a truck, for a table's checks column."""
     if truck == 1:
@@ -75,16 +84,16 @@ def rules(truck):
 def markdown(medians):
     """The order tables as Markdown, a table a style and location; a failed check is bold."""
     out = []
-    for style in sorted({k[0] for k in medians}):
-        for location in sorted({k[1] for k in medians if k[0] == style}):
-            rows = checks(medians, style, location)
-            if not rows:
-                continue
-            out.append("#### %s driver, location %d\n" % (style.capitalize(), location))
-            out.append("| Truck | miles 1/1/1 | miles 5/5/5 | coins 1/1/1 | coins 5/5/5 | checks |")
-            out.append("|---|---|---|---|---|---|")
-            for truck, m1, m5, c1, c5, failed in rows:
-                marks = ", ".join("**%s**" % r if r in failed else r for r in rules(truck))
-                out.append("| %d | %.2f | %.2f | %g | %g | %s |" % (truck, m1, m5, c1, c5, marks))
-            out.append("")
+    for style, location, rows in tables(medians):
+        out.append("#### %s driver, location %d\n" % (style.capitalize(), location))
+        out.append("| Truck | miles 1/1/1 | miles 5/5/5 | coins 1/1/1 | coins 5/5/5 | checks |")
+        out.append("|---|---|---|---|---|---|")
+        for truck, m1, m5, c1, c5, failed in rows:
+            out.append("| %d | %.2f | %.2f | %g | %g | %s |" % (truck, m1, m5, c1, c5, marked(truck, failed)))
+        out.append("")
     return "\n".join(out)
+
+
+def marked(truck, failed, mark="**%s**"):
+    """The truck's checks in order, each failed one wrapped in mark."""
+    return ", ".join(mark % r if r in failed else r for r in rules(truck))

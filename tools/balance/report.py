@@ -184,19 +184,12 @@ def skill_table(runs):
 
 def order_tables(runs):
     """The progression checks per style and location; a failed check is marked."""
-    medians = order.medians_of(runs)
     out = []
-    for style in sorted({k[0] for k in medians}):
-        for location in sorted({k[1] for k in medians if k[0] == style}):
-            rows = order.checks(medians, style, location)
-            if not rows:
-                continue
-            cells = []
-            for truck, m1, m5, c1, c5, failed in rows:
-                marks = ", ".join(("NOT " + r) if r in failed else r for r in order.rules(truck))
-                cells.append([truck, "%.2f" % m1, "%.2f" % m5, "%g" % c1, "%g" % c5, marks])
-            out.append("<h3>%s driver, location %d</h3>" % (html.escape(style), location))
-            out.append(table(["truck", "miles 1/1/1", "miles 5/5/5", "coins 1/1/1", "coins 5/5/5", "checks"], cells))
+    for style, location, rows in order.tables(order.medians_of(runs)):
+        cells = [[truck, "%.2f" % m1, "%.2f" % m5, "%g" % c1, "%g" % c5, order.marked(truck, failed, "NOT %s")]
+                 for truck, m1, m5, c1, c5, failed in rows]
+        out.append("<h3>%s driver, location %d</h3>" % (html.escape(style), location))
+        out.append(table(["truck", "miles 1/1/1", "miles 5/5/5", "coins 1/1/1", "coins 5/5/5", "checks"], cells))
     if not out:
         return "<p>Sweep the trucks at levels 1/1/1 and 5/5/5 to check the order.</p>"
     return "\n".join(out)
