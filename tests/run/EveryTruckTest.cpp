@@ -2,29 +2,14 @@
 // phone against a flip the way a player does, each of the ten trucks reaches the
 // first checkpoint at each of the five locations within 90 seconds of game time,
 // and sooner once all its upgrades are bought.
-#include <box2d/box2d.h>
-
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 
-#include "progress/DBUtil.h"
-#include "EngineTest.h"
-#include "shell/GameState.h"
-#include "run/PlayLayer.h"
-#include "run/RunScreens.h"
-#include "shell/StoredSettings.h"
-#include "engine/core/Random.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
-#include "engine/scene/Scene.h"
+#include "ShippedTruckTest.h"
 
-using engine::Vec2;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kLimit = 90.0f;  // seconds of game time
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,82 +19,18 @@ constexpr bool kFullMatrix = false;
 constexpr bool kFullMatrix = true;
 #endif
 
-class EveryTruckTest : public EngineTest, public ::testing::WithParamInterface<int> {
+class EveryTruckTest : public ShippedTruckTest, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        DBUtil::purge();  // the database follows this test's writable directory
-        // The level files and terrain of the shipped tree, without the screen
-        // layouts: the bare screen has no shop to close first.
-        engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
-        engine::FileUtils::shared().setSearchPaths({"published"});
-        engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
-        RunScreens::setResultsHandler([this](GameState* s, engine::Texture2D*, const engine::Rect&) { ended.reset(s); });
-        RunScreens::setMapHandler([this](GameState* s) { ended.reset(s); });
-    }
-    void TearDown() override {
-        RunScreens::setResultsHandler(nullptr);
-        RunScreens::setMapHandler(nullptr);
-        EngineTest::TearDown();
-        DBUtil::purge();
-    }
-
-    // Builds the run of one truck at one location at the given upgrade level and
-    // puts it on the stage; the layer, or null.
-    PlayLayer* openRun(int location, int truck, int upgrade) {
-        engine::Director::shared().reset();
-        ended.reset();
-        engine::Random::shared().setSeed(1000 + location * 10 + truck);
-        auto& store = engine::SettingsStore::shared();
-        // Every truck starts at full health: what the last run's knocks left of the
-        // stored health would slow the next truck's motors.
-        store.setFloatForKey(StoredSettings::kHealth, 100.0f);
-        store.setIntegerForKey(StoredSettings::truckEngineKey(truck), upgrade);
-        store.setIntegerForKey(StoredSettings::truckShocksKey(truck), upgrade);
-        store.setIntegerForKey(StoredSettings::truckTiresKey(truck), upgrade);
-        state = new GameState();
-        state->location = location;
-        state->setTruck("truck" + std::to_string(truck));
-        PlayLayer* layer = PlayLayer::create();
-        accel = engine::Node::create();
-        accel->setContentSize(engine::Size(40, 40));
-        accel->setPosition(Vec2(420, 20));
-        layer->addChild(accel, 5);
-        layer->assignMember("accelBtn", accel);
-        if (!layer->loadLevel(state)) return nullptr;
-        auto* scene = engine::Scene::create();
-        scene->addChild(layer);
-        engine::Director::shared().runWithScene(scene);
-        engine::Director::shared().drawFrame(kFrame);
+    // The run of one truck at one location, on its own seed, after its first frame; the layer, or null.
+    PlayLayer* startRun(int location, int truck, int upgrade) {
+        PlayLayer* layer = openRun(location, truck, upgrade, static_cast<unsigned>(1000 + location * 10 + truck));
+        if (layer) engine::Director::shared().drawFrame(kFrame);
         return layer;
-    }
-    void closeRun() {
-        if (!ended) delete state;
-        state = nullptr;
-        ended.reset();
-        engine::Director::shared().reset();
-    }
-    // The body's angle folded into (-pi, pi]: a truck that rolled over once is upright again.
-    static float uprightAngle(PlayLayer* layer) {
-        return std::remainder(layer->bodyOf(layer->getTruckBody())->GetAngle(), 2.0f * 3.14159265f);
-    }
-    // Tip against a flip the way a player does: nose up past 30 degrees pushes
-    // it down, nose down past 30 degrees pushes it up.
-    static void tiltAgainstFlip(PlayLayer* layer) {
-        const float angle = uprightAngle(layer);
-        if (std::abs(angle) > 0.52f)
-            engine::Director::shared().getAccelerometer().deliver({angle > 0 ? 0.9 : -0.9, 0, 0, 0});
-    }
-    void pressForward() {
-        engine::Director::shared().getTouchDispatcher().touchBegan(1, accel->convertToWorldSpace(Vec2(20, 20)));
-    }
-    void liftForward() {
-        engine::Director::shared().getTouchDispatcher().touchEnded(1, accel->convertToWorldSpace(Vec2(20, 20)));
     }
 
     // Game seconds until the first checkpoint is crashed, or a negative value.
     float timeToFirstCheckpoint(int location, int truck, int upgrade) {
-        PlayLayer* layer = openRun(location, truck, upgrade);
+        PlayLayer* layer = startRun(location, truck, upgrade);
         if (!layer) {
             closeRun();
             return -1;
@@ -134,7 +55,7 @@ protected:
     // The largest tilt of the body over a few seconds standing at the start, then
     // over a few seconds after driving off and letting go.
     std::pair<float, float> idleTilt(int location, int truck) {
-        PlayLayer* layer = openRun(location, truck, 1);
+        PlayLayer* layer = startRun(location, truck, 1);
         std::pair<float, float> worst{10, 10};
         if (!layer) {
             closeRun();
@@ -161,10 +82,7 @@ protected:
         return worst;
     }
 
-    GameState* state = nullptr;
-    engine::Node* accel = nullptr;
     int lastCheckpointCoins = 0;  // what the first checkpoint of the last run paid
-    std::unique_ptr<GameState> ended;
 };
 
 TEST_P(EveryTruckTest, StaysOnItsWheelsWhenLeftIdle) {
@@ -200,14 +118,14 @@ TEST_P(EveryTruckTest, ReachesTheFirstCheckpointAndFasterWhenUpgraded) {
 // over is still the checkpoint it crossed (otherwise the spare fences run out
 // and the police car never speeds up again).
 TEST_P(EveryTruckTest, AFenceFlownOverHighIsStillCrossed) {
-    PlayLayer* layer = openRun(GetParam(), 8, 5);
+    PlayLayer* layer = startRun(GetParam(), 8, 5);
     ASSERT_NE(layer, nullptr);
     engine::Node* fence = nullptr;
     for (engine::Node* f : layer->spritesWithTag(5))
         if (std::find(layer->getFencePool().begin(), layer->getFencePool().end(), f) == layer->getFencePool().end())
             fence = f;
     ASSERT_NE(fence, nullptr) << "the first chunk places a fence";
-    const float ptm = 32.0f;
+    const float ptm = layer->pointsPerMeter();
     const b2Vec2 lift((fence->getPositionX() - 300) / ptm - layer->bodyOf(layer->getTruckBody())->GetPosition().x,
                       (fence->getPositionY() + 3000) / ptm - layer->bodyOf(layer->getTruckBody())->GetPosition().y);
     for (engine::Node* part : {layer->getTruckBody(), layer->getRearWheel(), layer->getFrontWheel()}) {

@@ -11,32 +11,16 @@
 //  - the share-offer truck at its first upgrades goes as far as the first truck with
 //    everything bought.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "EngineTest.h"
-#include "progress/DBUtil.h"
-#include "run/PlayLayer.h"
-#include "run/RunScreens.h"
-#include "shell/GameState.h"
-#include "shell/StoredSettings.h"
-#include "engine/core/Random.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
+#include "ShippedTruckTest.h"
 
-#include <box2d/box2d.h>
-
-using engine::Vec2;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrameLimit = 60 * 900;  // a run the police never end is stopped after 15 minutes
 constexpr int kSettleFrames = 120;
 constexpr int kSeeds[] = {11, 12, 13};
@@ -77,66 +61,28 @@ struct RunResult {
     int coins = 0;
 };
 
-class TruckProgressionTest : public EngineTest, public ::testing::WithParamInterface<int> {
+class TruckProgressionTest : public ShippedTruckTest, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        DBUtil::purge();
-        engine::FileUtils::shared().setAssetRoot(RIDGEHAUL_ASSET_DIR);
-        engine::FileUtils::shared().setSearchPaths({"published"});
-        engine::FileUtils::shared().setSearchResolutionsOrder({"sd"});
-        RunScreens::setResultsHandler([this](GameState* s, engine::Texture2D*, const engine::Rect&) { ended.reset(s); });
-        RunScreens::setMapHandler([this](GameState* s) { ended.reset(s); });
-    }
-    void TearDown() override {
-        RunScreens::setResultsHandler(nullptr);
-        RunScreens::setMapHandler(nullptr);
-        EngineTest::TearDown();
-        DBUtil::purge();
-    }
-
     // One run from a full-health start until the police car ends it.
     RunResult drive(int location, int truck, int upgrade, int seed) {
-        auto& director = engine::Director::shared();
-        director.reset();
-        ended.reset();
-        engine::Random::shared().setSeed(static_cast<unsigned>(seed));
-        auto& store = engine::SettingsStore::shared();
-        store.setFloatForKey(StoredSettings::kHealth, 100.0f);
-        store.setIntegerForKey(StoredSettings::truckEngineKey(truck), upgrade);
-        store.setIntegerForKey(StoredSettings::truckShocksKey(truck), upgrade);
-        store.setIntegerForKey(StoredSettings::truckTiresKey(truck), upgrade);
-        auto* state = new GameState();
-        state->location = location;
-        state->setTruck("truck" + std::to_string(truck));
-        PlayLayer* layer = PlayLayer::create();
-        engine::Node* accel = engine::Node::create();
-        accel->setContentSize(engine::Size(40, 40));
-        accel->setPosition(Vec2(420, 20));
-        layer->addChild(accel, 5);
-        layer->assignMember("accelBtn", accel);
         RunResult run;
-        if (!layer->loadLevel(state)) {
+        PlayLayer* layer = openRun(location, truck, upgrade, static_cast<unsigned>(seed));
+        if (!layer) {
             ADD_FAILURE() << "truck " << truck << " at location " << location << " could not be built";
-            delete state;
+            closeRun();
             return run;
         }
-        auto* scene = engine::Scene::create();
-        scene->addChild(layer);
-        director.runWithScene(scene);
+        auto& director = engine::Director::shared();
         // The truck settles on its springs while the player closes the shop.
         for (int frame = 0; frame < kSettleFrames; ++frame) director.drawFrame(kFrame);
-        director.getTouchDispatcher().touchBegan(1, accel->convertToWorldSpace(Vec2(20, 20)));
+        pressForward();
         for (int frame = 0; frame < kFrameLimit && !state->gameOver; ++frame) {
-            const float angle = std::remainder(layer->bodyOf(layer->getTruckBody())->GetAngle(), 2.0f * 3.14159265f);
-            if (std::abs(angle) > 0.52f) director.getAccelerometer().deliver({angle > 0 ? 0.9 : -0.9, 0, 0, 0});
+            tiltAgainstFlip(layer);
             director.drawFrame(kFrame);
         }
         run.miles = state->distance;
         run.coins = layer->getRunCoinCounter();
-        if (!ended) delete state;
-        ended.reset();
-        director.reset();
+        closeRun();
         return run;
     }
 
@@ -160,7 +106,6 @@ protected:
         return medians[key] = result;
     }
 
-    std::unique_ptr<GameState> ended;
     std::map<std::pair<int, int>, RunResult> medians;
 };
 
