@@ -138,6 +138,25 @@ TEST_P(EveryTruckTest, AFenceFlownOverHighIsStillCrossed) {
     closeRun();
 }
 
+// A barrel picked up on the road is dropped above the rear wheel onto whatever
+// of the truck is there. Every truck's rear wheel must sit under its bed (or the
+// van's roof or box), clear of the tailgate, or the barrel lands on the tailgate
+// or in the tyre and is lost the moment it was loaded.
+TEST_P(EveryTruckTest, APickedUpBarrelRidesOnTheTruck) {
+    const int location = GetParam();
+    for (int truck = 1; truck <= 10; ++truck) {
+        PlayLayer* layer = startRun(location, truck, 1);
+        ASSERT_NE(layer, nullptr);
+        auto& director = engine::Director::shared();
+        for (int frame = 0; frame < 60; ++frame) director.drawFrame(kFrame);
+        engine::Node* barrel = layer->getCargoPool().back();
+        layer->addCargoToTruck(barrel);
+        for (int frame = 0; frame < 180; ++frame) director.drawFrame(kFrame);
+        EXPECT_EQ(barrel->getTag(), 4) << "truck " << truck << " at location " << location << " lost the barrel";
+        closeRun();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locations, EveryTruckTest, ::testing::Range(1, 6));
 
 } // namespace
