@@ -122,6 +122,23 @@ TEST_F(ClippingTest, AStripInsideAClipIsCutIntoTriangles) {
     EXPECT_NEAR(area(backend.drawn), 5000, 0.01f);
 }
 
+// A strip handed over with a move is moved before it is cut: what the clip keeps
+// is the part of the moved strip inside it.
+TEST_F(ClippingTest, AMovedStripIsCutWhereTheMoveTakesIt) {
+    const Vertex strip[4] = {at(0, 0, 0, 0), at(0, 100, 0, 1), at(100, 0, 1, 0), at(100, 100, 1, 1)};
+    draw([&](Renderer& r) {
+        r.pushClip(Rect(0, 0, 50, 100));
+        r.addMovedStrip(0, BlendFunc(), strip, 4, Vec2(25, 10));
+        r.popClip();
+    });
+    ASSERT_EQ(backend.primitives, std::vector<Primitive>{Primitive::Triangles});
+    EXPECT_NEAR(area(backend.drawn), 25 * 90, 0.01f);
+    for (const Vertex& v : backend.drawn) {
+        EXPECT_GE(v.x, 25);
+        EXPECT_GE(v.y, 10);
+    }
+}
+
 class ScrollViewClippingTest : public UiTest {};
 
 TEST_F(ScrollViewClippingTest, OnlyWhatLiesInTheWindowIsDrawn) {

@@ -75,20 +75,42 @@ void Renderer::addStrip(TextureId texture, const BlendFunc& blend,
                         const std::vector<Vertex>& vertices) {
     if (vertices.size() < 3) return;
     if (!clips_.empty()) {
-        // A cut strip is no strip any more: its triangles go through the clip.
-        std::vector<Vertex> triangles;
-        for (std::size_t i = 2; i < vertices.size(); ++i) {
-            bool odd = (i % 2) == 1;  // keep the winding of every triangle
-            triangles.push_back(vertices[i - 2]);
-            triangles.push_back(vertices[odd ? i : i - 1]);
-            triangles.push_back(vertices[odd ? i - 1 : i]);
-        }
-        addClippedTriangles(texture, blend, triangles.data(), triangles.size());
+        addClippedStrip(texture, blend, vertices.data(), vertices.size());
         return;
     }
     flush();
     ++callsThisFrame_;
     if (backend_) backend_->drawBatch(texture, blend, Primitive::TriangleStrip, vertices.data(), vertices.size());
+}
+
+void Renderer::addMovedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices, std::size_t count,
+                             Vec2 move) {
+    if (count < 3) return;
+    if (!clips_.empty()) {
+        std::vector<Vertex> moved(vertices, vertices + count);
+        for (Vertex& v : moved) {
+            v.x = v.x + move.x;
+            v.y = v.y + move.y;
+        }
+        addClippedStrip(texture, blend, moved.data(), moved.size());
+        return;
+    }
+    flush();
+    ++callsThisFrame_;
+    if (backend_) backend_->drawMovedBatch(texture, blend, Primitive::TriangleStrip, vertices, count, move);
+}
+
+void Renderer::addClippedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
+                               std::size_t count) {
+    // A cut strip is no strip any more: its triangles go through the clip.
+    std::vector<Vertex> triangles;
+    for (std::size_t i = 2; i < count; ++i) {
+        bool odd = (i % 2) == 1;  // keep the winding of every triangle
+        triangles.push_back(vertices[i - 2]);
+        triangles.push_back(vertices[odd ? i : i - 1]);
+        triangles.push_back(vertices[odd ? i - 1 : i]);
+    }
+    addClippedTriangles(texture, blend, triangles.data(), triangles.size());
 }
 
 void Renderer::flush() {

@@ -49,6 +49,11 @@ public:
     // The design area quads are tested against (what isBesideFrame answers depends on).
     const Size& visibleArea() const { return visible_; }
     void addStrip(TextureId texture, const BlendFunc& blend, const std::vector<Vertex>& vertices);
+    // A strip whose positions are all to be moved by `move` (world = vertex +
+    // move): the backend adds the move while drawing, so a long strip in its
+    // node's space is handed over untouched. Under a clip the moved copy is cut here.
+    void addMovedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices, std::size_t count,
+                       Vec2 move);
     void flush();
     void endFrame();
 
@@ -66,6 +71,7 @@ private:
     void addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]);
     void addClippedTriangles(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                              std::size_t count);
+    void addClippedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices, std::size_t count);
     void addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                       std::size_t count);
     // Room for `count` more vertices at the end of the batch. The store only
