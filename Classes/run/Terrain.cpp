@@ -492,8 +492,23 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
     if (nodeToWorld.b == 0 && nodeToWorld.c == 0 && nodeToWorld.a > 0) {
         const float left = -nodeToWorld.tx / nodeToWorld.a;
         const float right = (windowWidth() - nodeToWorld.tx) / nodeToWorld.a;
-        while (first + 4 < end && hillVertices_[first + 1].x < left) first += 4;
-        while (end - 4 > first && hillVertices_[end - 4].x > right) end -= 4;
+        // The quads (four vertices each) run left to right, so both ends are
+        // found by halving: the first quad whose right edge reaches the screen's
+        // left, and the last whose left edge is not past its right (at least one quad).
+        int low = 0, high = nHillVertices_ / 4 - 1;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (hillVertices_[4 * mid + 1].x < left) low = mid + 1;
+            else high = mid;
+        }
+        first = 4 * low;
+        high = nHillVertices_ / 4 - 1;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (hillVertices_[4 * mid].x > right) high = mid - 1;
+            else low = mid;
+        }
+        end = 4 * (low + 1);
     }
     // Without its image a strip is drawn in a plain earth or grass colour.
     auto drawStrip = [&](engine::Texture2D* texture, engine::Color4B plain, Strip& strip, const engine::Vec2* vertices,
