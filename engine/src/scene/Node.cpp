@@ -125,10 +125,6 @@ void Node::sortChildren() const {
     childrenDirty_ = false;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
-    sortChildren();
-    return children_;
-}
 
 Node* Node::getChildByTag(int tag) const {
     for (Node* child : getChildren())

@@ -89,7 +89,11 @@ public:
     Node* getChildByName(const std::string& name) const;
     // Depth-first search of the whole subtree by name.
     Node* findDescendantByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const;
+    // Inline: every node visited in every frame asks it, and the order is nearly always settled.
+    const std::vector<Node*>& getChildren() const {
+        if (childrenDirty_) sortChildren();
+        return children_;
+    }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
 
