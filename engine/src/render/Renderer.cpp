@@ -66,6 +66,35 @@ void Renderer::growPending(std::size_t count) {
     pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
 }
 
+void Renderer::addQuads(TextureId texture, const BlendFunc& blend, const Vertex* quads, std::size_t count) {
+    if (!clips_.empty()) {
+        for (std::size_t i = 0; i < count; ++i) addQuad(texture, blend, quads + 4 * i);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < count && isBesideFrame(quads + 4 * i)) ++i;
+    if (i == count) return;
+    // The first quad that shows joins the batch or starts one, as addQuad does.
+    if (pendingCount_ && (texture != pendingTexture_ || !(blend == pendingBlend_))) flush();
+    pendingTexture_ = texture;
+    pendingBlend_ = blend;
+    const std::size_t start = pendingCount_;
+    Vertex* out = reservePending(6 * (count - i));
+    Vertex* const first = out;
+    for (; i < count; ++i) {
+        const Vertex* q = quads + 4 * i;
+        if (isBesideFrame(q)) continue;
+        out[0] = q[0];
+        out[1] = q[1];
+        out[2] = q[2];
+        out[3] = q[1];
+        out[4] = q[3];
+        out[5] = q[2];
+        out += 6;
+    }
+    pendingCount_ = start + static_cast<std::size_t>(out - first);
+}
+
 void Renderer::addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
     const Vertex triangles[6] = {quad[0], quad[1], quad[2], quad[1], quad[3], quad[2]};
     addTriangles(texture, blend, triangles, 6);

@@ -37,6 +37,10 @@ public:
         }
         addQuadAsTriangles(texture, blend, quad);
     }
+    // `count` quads of one texture and blend mode, four corners each as addQuad
+    // takes them, added as that many addQuad calls would add them; a node that
+    // draws many in a row (particles) checks the batch once instead of per quad.
+    void addQuads(TextureId texture, const BlendFunc& blend, const Vertex* quads, std::size_t count);
     // True for a quad addQuad leaves out: wholly beside the design area.
     bool isBesideFrame(const Vertex quad[4]) const {
         if (visible_.width <= 0 || visible_.height <= 0) return false;
