@@ -8,6 +8,7 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrame.h"
@@ -268,6 +269,57 @@ TEST_F(SpriteTest, ASpriteDrawsItsChangesOnTheNextFrame) {
             stepFrames(1);
             if (changeAfterFirstFrame) {
                 c.change(parent, sprite);
+                stepFrames(1);
+            }
+            std::vector<Vertex> drawn = backend.vertices;
+            Director::shared().reset();
+            Director::shared().setRenderBackend(&backend);
+            return drawn;
+        };
+        const std::vector<Vertex> changed = draw(true);
+        const std::vector<Vertex> fresh = draw(false);
+        EXPECT_EQ(fresh.size(), 6u) << c.what;
+        EXPECT_TRUE(sameVertices(changed, fresh)) << c.what;
+    }
+    atlas->setScaleFactor(1);
+    Director::shared().reset();
+}
+
+// A bar draws its sprite's kept quad: a change to the sprite shows on the next
+// frame as it does on a bar made with the sprite already changed.
+TEST_F(SpriteTest, ABarDrawsItsSpritesChangesOnTheNextFrame) {
+    loadAtlas();
+    RecordingBackend backend;
+    Director::shared().setRenderBackend(&backend);
+    const Size win = Director::shared().getWinSize();
+    Texture2D* atlas = TextureCache::shared().addImage("atlas.png");
+    ASSERT_NE(atlas, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(ProgressTimer* bar, Sprite* sprite)> change;
+    } cases[] = {
+        {"another frame", [](ProgressTimer*, Sprite* s) { s->setSpriteFrame("rotated.png"); }},
+        {"its texture's scale", [&](ProgressTimer*, Sprite*) { atlas->setScaleFactor(2); }},
+        {"flipped", [](ProgressTimer*, Sprite* s) { s->setFlipX(true); }},
+        {"coloured", [](ProgressTimer*, Sprite* s) { s->setColor(Color3B{0, 255, 0}); }},
+        {"filled further", [](ProgressTimer* b, Sprite*) { b->setPercentage(80); }},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](bool changeAfterFirstFrame) {
+            atlas->setScaleFactor(1);
+            Scene* scene = Scene::create();
+            Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
+            ProgressTimer* bar = ProgressTimer::create(sprite);
+            bar->setMidpoint(Vec2(0, 0));
+            bar->setBarChangeRate(Vec2(1, 0));
+            bar->setPercentage(50);
+            bar->setPosition(win.width / 2, win.height / 2);
+            scene->addChild(bar);
+            if (!changeAfterFirstFrame) c.change(bar, sprite);
+            Director::shared().runWithScene(scene);
+            stepFrames(1);
+            if (changeAfterFirstFrame) {
+                c.change(bar, sprite);
                 stepFrames(1);
             }
             std::vector<Vertex> drawn = backend.vertices;

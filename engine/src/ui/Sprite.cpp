@@ -190,18 +190,20 @@ void Sprite::buildQuad(Vertex quad[4], std::uint8_t alpha) const {
     quad[3] = Vertex{xr, yt, tr.u, tr.v, c};
 }
 
+void Sprite::rebuildQuad(std::uint8_t alpha) {
+    buildQuad(builtQuad_, alpha);
+    builtTexture_ = texture_;
+    builtRevision_ = texture_ ? texture_->getRevision() : 0;
+    builtAlpha_ = alpha;
+    quadStale_ = false;
+    placed_ = false;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const std::uint8_t alpha = getDisplayedOpacity();
     if (alpha == 0) return;
-    if (quadStale_ || texture_ != builtTexture_ || texture_->getRevision() != builtRevision_ || alpha != builtAlpha_) {
-        buildQuad(builtQuad_, alpha);
-        builtTexture_ = texture_;
-        builtRevision_ = texture_->getRevision();
-        builtAlpha_ = alpha;
-        quadStale_ = false;
-        placed_ = false;
-    }
+    refreshQuad(alpha);
     if (!placed_ || !(nodeToWorld == placedWith_)) {
         // The corners share two x and two y values, so each product is taken once;
         // the sums are the transform's own, in its order.

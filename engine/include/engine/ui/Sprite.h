@@ -3,6 +3,7 @@
 
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Texture2D.h"
 
 namespace engine {
 
@@ -61,6 +62,12 @@ public:
     void buildQuad(Vertex quad[4]) const;
     // The same with the displayed opacity already known.
     void buildQuad(Vertex quad[4], std::uint8_t displayedOpacity) const;
+    // What buildQuad gives at the displayed opacity, kept from one call (and one
+    // draw) to the next while nothing it is worked out from has changed.
+    const Vertex* nodeQuad() {
+        refreshQuad(getDisplayedOpacity());
+        return builtQuad_;
+    }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
@@ -82,6 +89,12 @@ private:
     // divisions) and works it out again only when it is stale: a setter changed
     // the piece, size, flips or colour, or the texture's revision or the
     // displayed opacity is not the one it was built with.
+    void refreshQuad(std::uint8_t alpha) {
+        if (quadStale_ || texture_ != builtTexture_ || (texture_ && texture_->getRevision() != builtRevision_) ||
+            alpha != builtAlpha_)
+            rebuildQuad(alpha);
+    }
+    void rebuildQuad(std::uint8_t alpha);
     bool quadStale_ = true;
     const Texture2D* builtTexture_ = nullptr;
     std::uint32_t builtRevision_ = 0;
