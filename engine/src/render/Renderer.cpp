@@ -64,6 +64,7 @@ void Renderer::addUnclipped(TextureId texture, const BlendFunc& blend, const Ver
 
 void Renderer::growPending(std::size_t count) {
     pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
+    pendingRoom_ = pending_.size();
 }
 
 void Renderer::addQuads(TextureId texture, const BlendFunc& blend, const Vertex* quads, std::size_t count) {

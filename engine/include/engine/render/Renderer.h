@@ -82,7 +82,7 @@ private:
     // grows; its size is its capacity and pendingCount_ says how much of it the
     // batch uses, so appending never clears what it then overwrites.
     Vertex* reservePending(std::size_t count) {
-        if (pendingCount_ + count > pending_.size()) growPending(count);
+        if (pendingCount_ + count > pendingRoom_) growPending(count);
         Vertex* out = pending_.data() + pendingCount_;
         pendingCount_ += count;
         return out;
@@ -96,6 +96,7 @@ private:
     TextureId pendingTexture_ = 0;
     BlendFunc pendingBlend_;
     std::vector<Vertex> pending_;  // the batch's store; the first pendingCount_ are in use
+    std::size_t pendingRoom_ = 0;  // pending_.size(), kept so a quad's room check needs no division
     std::size_t pendingCount_ = 0;
     int callsThisFrame_ = 0;
     int callsLastFrame_ = 0;
