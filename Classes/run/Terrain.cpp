@@ -492,16 +492,31 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
     if (nodeToWorld.b == 0 && nodeToWorld.c == 0 && nodeToWorld.a > 0) {
         const float left = -nodeToWorld.tx / nodeToWorld.a;
         const float right = (windowWidth() - nodeToWorld.tx) / nodeToWorld.a;
-        while (first + 4 < end && hillVertices_[first + 1].x < left) first += 4;
-        while (end - 4 > first && hillVertices_[end - 4].x > right) end -= 4;
+        // The quads (four vertices each) run left to right, so both ends are
+        // found by halving: the first quad whose right edge reaches the screen's
+        // left, and the last whose left edge is not past its right (at least one quad).
+        int low = 0, high = nHillVertices_ / 4 - 1;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (hillVertices_[4 * mid + 1].x < left) low = mid + 1;
+            else high = mid;
+        }
+        first = 4 * low;
+        high = nHillVertices_ / 4 - 1;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (hillVertices_[4 * mid].x > right) high = mid - 1;
+            else low = mid;
+        }
+        end = 4 * (low + 1);
     }
     // Without its image a strip is drawn in a plain earth or grass colour.
     auto drawStrip = [&](engine::Texture2D* texture, engine::Color4B plain, Strip& strip, const engine::Vec2* vertices,
                          const engine::Vec2* texCoords) {
         const engine::TextureId id = texture ? texture->getName(renderer.backend()) : 0;
         const engine::Color4B colour = id ? engine::Color4B{255, 255, 255, 255} : plain;
-        // Texture coordinates and colour change only with the arrays, so they are
-        // laid out once per rebuild and a frame writes only the moved positions.
+        // The strip changes only with the arrays, so it is laid out in node space
+        // once per rebuild.
         if (strip.builtFor != rebuildCount_ || strip.vertices.size() != static_cast<std::size_t>(nHillVertices_) ||
             !(strip.colour == colour)) {
             strip.vertices.resize(static_cast<std::size_t>(nHillVertices_));
@@ -510,13 +525,21 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
             strip.builtFor = rebuildCount_;
             strip.colour = colour;
         }
-        drawScratch_.resize(static_cast<std::size_t>(end - first));
+        const engine::BlendFunc blend = texture ? texture->getBlendFunc() : engine::BlendFunc::alphaPremultiplied();
         const engine::Vertex* in = strip.vertices.data() + first;
+        const std::size_t n = static_cast<std::size_t>(end - first);
+        if (nodeToWorld.a == 1 && nodeToWorld.b == 0 && nodeToWorld.c == 0 && nodeToWorld.d == 1) {
+            // Only moved (the camera scrolls the layer): the backend adds the move
+            // while drawing, x + tx as the full transform gives it, so the frame
+            // writes none of the strip's vertices.
+            renderer.addMovedStrip(id, blend, in, n, {nodeToWorld.tx, nodeToWorld.ty});
+            return;
+        }
+        drawScratch_.resize(n);
         engine::Vertex* out = drawScratch_.data();
-        const std::size_t n = drawScratch_.size();
         if (nodeToWorld.b == 0 && nodeToWorld.c == 0) {
-            // Moved and scaled, never turned (the usual case): the zero terms of
-            // the full transform add nothing, so this gives the same numbers.
+            // Scaled, never turned: the zero terms of the full transform add
+            // nothing, so this gives the same numbers.
             const float a = nodeToWorld.a, d = nodeToWorld.d, tx = nodeToWorld.tx, ty = nodeToWorld.ty;
             std::copy(in, in + n, out);
             for (std::size_t i = 0; i < n; ++i) {
@@ -529,8 +552,7 @@ void Terrain::draw(engine::Renderer& renderer, const engine::AffineTransform& no
                 out[i] = {p.x, p.y, in[i].u, in[i].v, in[i].color};
             }
         }
-        renderer.addStrip(id, texture ? texture->getBlendFunc() : engine::BlendFunc::alphaPremultiplied(),
-                          drawScratch_);
+        renderer.addStrip(id, blend, drawScratch_);
     };
     drawStrip(terrainTexture_, {120, 84, 52, 255}, hillStrip_, hillVertices_.data(), hillTexCoords_.data());
     drawStrip(topTexture_, {86, 150, 60, 255}, topStrip_, topVertices_.data(), topTexCoords_.data());

@@ -134,6 +134,44 @@ TEST_F(NodeTest, OpacityCascadesAndVisibilityIsInherited) {
     EXPECT_FALSE(child->isVisibleInTree());
 }
 
+// The displayed opacity is kept between questions; every change up the tree
+// (an ancestor's opacity, a new parent, no parent, a parent gone) shows in the
+// next answer.
+TEST_F(NodeTest, DisplayedOpacityFollowsEveryChangeUpTheTree) {
+    Node* grandparent = Node::create();
+    Node* parent = Node::create();
+    Node* other = Node::create();
+    Node* child = Node::create();
+    grandparent->addChild(parent);
+    parent->addChild(child);
+    other->setOpacity(51);
+    child->setOpacity(200);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+    grandparent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200 * 128 / 255);
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), (200 * 128 / 255) * 128 / 255);
+    child->retain();
+    parent->removeChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+    other->addChild(child);
+    child->release();
+    EXPECT_EQ(child->getDisplayedOpacity(), 200 * 51 / 255);
+    other->setOpacity(255);
+    EXPECT_EQ(child->getDisplayedOpacity(), 200);
+    // A parent that dies leaves its children without one.
+    Node* lonely = Node::create();
+    Node* dying = Node::create();
+    dying->setOpacity(10);
+    dying->addChild(lonely);
+    lonely->retain();
+    EXPECT_EQ(lonely->getDisplayedOpacity(), 10);
+    engine::AutoreleasePool::shared().drain();
+    EXPECT_EQ(lonely->getParent(), nullptr);
+    EXPECT_EQ(lonely->getDisplayedOpacity(), 255);
+    lonely->release();
+}
+
 TEST_F(NodeTest, AutoreleasedObjectsDieAtTheEndOfTheFrame) {
     std::size_t before = engine::Ref::liveCount();
     Node::create();

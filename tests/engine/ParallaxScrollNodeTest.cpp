@@ -75,6 +75,42 @@ TEST_F(ParallaxScrollNodeTest, NodeLeavingTheScreenGoesToTheOtherEndOfItsBand) {
     EXPECT_EQ(xs(scroll), (std::vector<float>{50, 350, -250}));
 }
 
+// The screen's left edge is found in the band's own space through whatever
+// holds it: moved parents (anchors included) and a scaled one.
+TEST_F(ParallaxScrollNodeTest, TheScreensEdgeIsFoundThroughItsParents) {
+    struct Case {
+        const char* what;
+        Vec2 parentAt, parentAnchor;
+        float grandparentScale;
+        Vec2 grandparentAt;
+        std::vector<float> xs;  // after a move of one point to the left
+    } cases[] = {
+        {"not moved", {0, 0}, {0, 0}, 1, {0, 0}, {-1, 299, 599}},
+        // The screen's edge at x 350 of the band: the first node (-1..299) wraps.
+        {"moved", {-350, 0}, {0, 0}, 1, {0, 0}, {899, 299, 599}},
+        {"moved by its anchor too", {-260, 0}, {0.5f, 0}, 1, {0, 0}, {899, 299, 599}},
+        {"moved twice", {-300, 0}, {0, 0}, 1, {-50, 0}, {899, 299, 599}},
+        // World x = 100 + 2 (x - 380): the edge at x 330.
+        {"under a scaled node", {-380, 0}, {0, 0}, 2, {100, 0}, {899, 299, 599}},
+        // World x = 100 + 2 (x - 320): the edge at x 270, left of the first node's end.
+        {"under a scaled node, nearer", {-320, 0}, {0, 0}, 2, {100, 0}, {-1, 299, 599}},
+    };
+    for (const Case& c : cases) {
+        Node* grandparent = Node::create();
+        grandparent->setScale(c.grandparentScale);
+        grandparent->setPosition(c.grandparentAt);
+        Node* parent = Node::create();
+        parent->setContentSize(engine::Size(100, 100));
+        parent->setAnchorPoint(c.parentAnchor);
+        parent->setPosition(c.parentAt);
+        grandparent->addChild(parent);
+        auto* scroll = makeNode(1.0f);
+        parent->addChild(scroll);
+        scroll->updateWithVelocity(Vec2(-1.0f / 32, 0), 1.0f);
+        EXPECT_EQ(xs(scroll), c.xs) << c.what;
+    }
+}
+
 TEST_F(ParallaxScrollNodeTest, EndlessDrivingNeverLeavesAGap) {
     auto* scroll = makeNode(0.07f);
     for (int frame = 0; frame < 12000; ++frame) {

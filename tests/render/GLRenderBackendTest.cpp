@@ -248,6 +248,52 @@ TEST_F(GLRenderTest, BlendsEachBatchWithItsOwnFunction) {
     EXPECT_EQ(gl->drawCallsLastFrame(), 3);
 }
 
+// A strip handed over in its own space with a move draws the very pixels of the
+// same strip moved beforehand, and the batch after it is not moved.
+TEST_F(GLRenderTest, AMovedStripDrawsWhatTheStripMovedBeforehandDraws) {
+    openWindow(960, 640, 480, 320);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& director = engine::Director::shared();
+    auto& renderer = director.getRenderer();
+    // Filtered black and yellow stripes, so a position off by a fraction of a
+    // pixel shows in the blend at every stripe's edge.
+    engine::TextureId stripes = makeTexture(2, 1, {kBlack, kYellow}, true, true);
+    ASSERT_NE(stripes, 0u);
+    const engine::Vec2 move{-1234.37f, 17.81f};
+    std::vector<Vertex> local, world;
+    for (int i = 0; i <= 8; ++i) {
+        const float x = 1234.37f + 10.3f + 47.9f * static_cast<float>(i), y = 3.1f * static_cast<float>(i % 3);
+        local.push_back(Vertex{x, y, 0.77f * static_cast<float>(i), 0, kWhite});
+        local.push_back(Vertex{x, y + 91.3f, 0.77f * static_cast<float>(i), 1, kWhite});
+    }
+    for (Vertex v : local) {
+        v.x = v.x + move.x;
+        v.y = v.y + move.y;
+        world.push_back(v);
+    }
+    auto drawFrame = [&](bool moved) {
+        engine::FrameSetup setup{director.getFrameSize(), director.getViewport(), director.getWinSize(), kBlue};
+        renderer.beginFrame(setup);
+        if (moved) renderer.addMovedStrip(stripes, engine::BlendFunc::alphaPremultiplied(), local.data(), local.size(), move);
+        else renderer.addStrip(stripes, engine::BlendFunc::alphaPremultiplied(), world);
+        const Vertex q[4] = {{100.4f, 200.2f, 0, 0, kRed}, {150.4f, 200.2f, 0, 0, kRed}, {100.4f, 250.2f, 0, 0, kRed},
+                             {150.4f, 250.2f, 0, 0, kRed}};
+        renderer.addQuad(0, engine::BlendFunc::alphaPremultiplied(), q);
+        renderer.endFrame();
+        std::vector<std::uint8_t> pixels;
+        EXPECT_TRUE(gl->readPixels(0, pixels, frameWidth, frameHeight));
+        return pixels;
+    };
+    const std::vector<std::uint8_t> before = drawFrame(false);
+    frame = drawFrame(true);
+    ASSERT_EQ(frame.size(), before.size());
+    EXPECT_TRUE(frame == before) << "the moved strip's frame differs from the strip moved beforehand";
+    EXPECT_FALSE(colourNear(screenAt(60, 60), kBlue));  // the strip is there
+    EXPECT_TRUE(colourNear(screenAt(125, 225), kRed));   // the quad after it is where it was put
+    EXPECT_TRUE(colourNear(screenAt(300, 200), kBlue));
+    EXPECT_EQ(gl->drawCallsLastFrame(), 2);
+}
+
 // Art with partial alpha is premultiplied when loaded, so it blends like the
 // premultiplied colours above; particles and an edit box draw through the
 // same backend.

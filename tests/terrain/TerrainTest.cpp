@@ -11,6 +11,8 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace {
@@ -23,6 +25,22 @@ public:
     void addCheckpoint(const engine::Vec2& point) override { fences.push_back(point); }
     std::vector<engine::Vec2> cargo;
     std::vector<engine::Vec2> fences;
+};
+
+// Keeps the strips it is handed, in world points: moved batches are moved the
+// way any backend without a move of its own gets them.
+class StripRecorder : public engine::NullRenderBackend {
+public:
+    void drawBatch(engine::TextureId texture, const engine::BlendFunc& blend, engine::Primitive primitive,
+                   const engine::Vertex* vertices, std::size_t count) override {
+        NullRenderBackend::drawBatch(texture, blend, primitive, vertices, count);
+        if (primitive == engine::Primitive::TriangleStrip) strips.emplace_back(vertices, vertices + count);
+    }
+    void drawMovedBatch(engine::TextureId texture, const engine::BlendFunc& blend, engine::Primitive primitive,
+                        const engine::Vertex* vertices, std::size_t count, engine::Vec2 move) override {
+        RenderBackend::drawMovedBatch(texture, blend, primitive, vertices, count, move);
+    }
+    std::vector<std::vector<engine::Vertex>> strips;
 };
 
 class TerrainTest : public EngineTest {
@@ -405,6 +423,49 @@ TEST_F(TerrainTest, TooWideAViewFillsTheArraysAndEndsFlat) {
     EXPECT_LE(terrain->getHillVertexCount(), Terrain::kMaxStripVertices);
     const engine::Vec2 last = terrain->getBorderVertices()[terrain->getBorderVertexCount() - 1];
     EXPECT_FLOAT_EQ(last.x, terrain->getKeyPoints()[terrain->getToKeyPoint()].x);
+}
+
+// The strips are kept in the terrain's own space and the camera's move is added
+// by the backend: every frame's strips must still sit where the parent's
+// transform puts the ground, after the parent moved too.
+TEST_F(TerrainTest, TheDrawnGroundFollowsItsMovedParent) {
+    make(kFixtures + "/chunk.json");
+    engine::Node* layer = engine::Node::create();
+    layer->addChild(terrain);
+    StripRecorder backend;
+    engine::Renderer renderer(&backend);
+    const engine::Size design = engine::Director::shared().getWinSize();
+    const std::vector<engine::Vec2> positions = {{0, 0}, {-1234.5f, 17.25f}, {-1300.75f, -3.5f}, {-1300.75f, -3.5f}};
+    for (const engine::Vec2& position : positions) {
+        // The driving screen's order: the camera moves the layer, then the ground.
+        layer->setPosition(position);
+        terrain->setOffSetX(-position.x);
+        backend.strips.clear();
+        renderer.beginFrame(engine::FrameSetup{design, engine::Rect(0, 0, design.width, design.height), design});
+        layer->visit(renderer, engine::AffineTransform());
+        renderer.endFrame();
+        ASSERT_EQ(backend.strips.size(), 2u) << "earth and grass";
+        const engine::Vec2* nodeSpace[2] = {terrain->getHillVertices(), terrain->getTopVertices()};
+        for (int s = 0; s < 2; ++s) {
+            const std::vector<engine::Vertex>& drawn = backend.strips[static_cast<std::size_t>(s)];
+            ASSERT_GE(drawn.size(), 4u);
+            // The strip is a run of the terrain's quads (four vertices each), the on-screen part.
+            int first = 0;
+            while (first < terrain->getHillVertexCount() && (nodeSpace[s][first].x + position.x != drawn[0].x ||
+                                                             nodeSpace[s][first].y + position.y != drawn[0].y))
+                first += 4;
+            ASSERT_LE(first + static_cast<int>(drawn.size()), terrain->getHillVertexCount()) << "at " << position.x;
+            for (std::size_t i = 0; i < drawn.size(); ++i) {
+                const engine::Vec2 p = nodeSpace[s][first + static_cast<int>(i)];
+                ASSERT_EQ(drawn[i].x, p.x + position.x) << "strip " << s << " vertex " << i << " at " << position.x;
+                ASSERT_EQ(drawn[i].y, p.y + position.y) << "strip " << s << " vertex " << i << " at " << position.x;
+            }
+            // ... and it covers the screen from edge to edge.
+            EXPECT_LE(drawn.front().x, 0) << "at " << position.x;
+            EXPECT_GE(drawn.back().x, design.width) << "at " << position.x;
+        }
+    }
+    layer->removeChild(terrain);
 }
 
 } // namespace

@@ -122,6 +122,77 @@ TEST_F(ClippingTest, AStripInsideAClipIsCutIntoTriangles) {
     EXPECT_NEAR(area(backend.drawn), 5000, 0.01f);
 }
 
+// A strip handed over with a move is moved before it is cut: what the clip keeps
+// is the part of the moved strip inside it.
+TEST_F(ClippingTest, AMovedStripIsCutWhereTheMoveTakesIt) {
+    const Vertex strip[4] = {at(0, 0, 0, 0), at(0, 100, 0, 1), at(100, 0, 1, 0), at(100, 100, 1, 1)};
+    draw([&](Renderer& r) {
+        r.pushClip(Rect(0, 0, 50, 100));
+        r.addMovedStrip(0, BlendFunc(), strip, 4, Vec2(25, 10));
+        r.popClip();
+    });
+    ASSERT_EQ(backend.primitives, std::vector<Primitive>{Primitive::Triangles});
+    EXPECT_NEAR(area(backend.drawn), 25 * 90, 0.01f);
+    for (const Vertex& v : backend.drawn) {
+        EXPECT_GE(v.x, 25);
+        EXPECT_GE(v.y, 10);
+    }
+}
+
+// Many quads handed over at once are drawn as the same quads handed over one by
+// one: the same triangles in the same batches, those beside the frame left out,
+// with or without a clip and after a batch of the same or another texture.
+TEST_F(ClippingTest, QuadsHandedOverAtOnceDrawAsOneByOne) {
+    auto quadAt = [](float x, float y) {
+        return std::vector<Vertex>{at(x, y, 0, 0), at(x + 10, y, 1, 0), at(x, y + 10, 0, 1), at(x + 10, y + 10, 1, 1)};
+    };
+    std::vector<Vertex> quads;
+    for (const Vec2& p : {Vec2(-50, 10), Vec2(10, 10), Vec2(200, 10), Vec2(30, 85), Vec2(40, -30), Vec2(95, 95)}) {
+        const std::vector<Vertex> q = quadAt(p.x, p.y);
+        quads.insert(quads.end(), q.begin(), q.end());
+    }
+    struct Case {
+        const char* what;
+        TextureId before;  // the texture of a quad drawn first (0: none)
+        bool clip;
+    };
+    const Case cases[] = {
+        {"alone", 0, false}, {"after the same texture", 7, false}, {"after another texture", 8, false},
+        {"under a clip", 7, true}, {"all beside the frame", 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t count = std::string(c.what) == "all beside the frame" ? 1 : quads.size() / 4;
+        auto drawWith = [&](bool atOnce) {
+            backend.drawn.clear();
+            backend.primitives.clear();
+            Renderer renderer(&backend);
+            renderer.beginFrame(FrameSetup{Size(100, 100), Rect(0, 0, 100, 100), Size(100, 100)});
+            if (c.clip) renderer.pushClip(Rect(0, 0, 35, 100));
+            if (c.before) renderer.addQuad(c.before, BlendFunc(), quadAt(50, 50).data());
+            if (atOnce) {
+                renderer.addQuads(7, BlendFunc(), quads.data(), count);
+            } else {
+                for (std::size_t i = 0; i < count; ++i) renderer.addQuad(7, BlendFunc(), quads.data() + 4 * i);
+            }
+            if (c.clip) renderer.popClip();
+            renderer.endFrame();
+            return std::make_pair(backend.drawn, renderer.drawCallsLastFrame());
+        };
+        const auto oneByOne = drawWith(false);
+        const auto atOnce = drawWith(true);
+        if (!c.clip) {
+            EXPECT_EQ(oneByOne.first.size(), (c.before ? 6u : 0u) + (count > 1 ? 18u : 0u));
+        }
+        EXPECT_EQ(atOnce.second, oneByOne.second);
+        ASSERT_EQ(atOnce.first.size(), oneByOne.first.size());
+        for (std::size_t i = 0; i < atOnce.first.size(); ++i) {
+            EXPECT_EQ(atOnce.first[i].x, oneByOne.first[i].x) << i;
+            EXPECT_EQ(atOnce.first[i].y, oneByOne.first[i].y) << i;
+            EXPECT_EQ(atOnce.first[i].u, oneByOne.first[i].u) << i;
+        }
+    }
+}
+
 class ScrollViewClippingTest : public UiTest {};
 
 TEST_F(ScrollViewClippingTest, OnlyWhatLiesInTheWindowIsDrawn) {

@@ -1,16 +1,47 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "UiTest.h"
 #include "engine/core/Log.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrame.h"
 #include "engine/ui/Texture2D.h"
 
 using namespace engine;
+
+namespace {
+
+// Keeps what each frame hands the backend.
+class RecordingBackend : public NullRenderBackend {
+public:
+    std::vector<Vertex> vertices;
+    void beginFrame(const FrameSetup& setup) override {
+        vertices.clear();
+        NullRenderBackend::beginFrame(setup);
+    }
+    void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive, const Vertex* v,
+                   std::size_t count) override {
+        vertices.insert(vertices.end(), v, v + count);
+        NullRenderBackend::drawBatch(texture, blend, primitive, v, count);
+    }
+};
+
+bool sameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].u != b[i].u || a[i].v != b[i].v || !(a[i].color == b[i].color))
+            return false;
+    return true;
+}
+
+} // namespace
 
 class SpriteTest : public UiTest {
 protected:
@@ -191,4 +222,116 @@ TEST_F(SpriteTest, BadAtlasesAndUnknownFramesAreLogged) {
     EXPECT_EQ(Sprite::createWithSpriteFrameName("ghost.png"), nullptr);
     EXPECT_TRUE(capture.contains("no sprite frame named ghost.png"));
     EXPECT_EQ(Sprite::create("ghost.png"), nullptr);
+}
+
+// A sprite keeps its quad from one frame to the next; whatever changes (its
+// frame or texture, the texture's scale, flips, colour, opacity, its own or a
+// parent's), the next frame draws exactly what a sprite made in that state draws.
+TEST_F(SpriteTest, ASpriteDrawsItsChangesOnTheNextFrame) {
+    loadAtlas();
+    RecordingBackend backend;
+    Director::shared().setRenderBackend(&backend);
+    const Size win = Director::shared().getWinSize();
+    Texture2D* atlas = TextureCache::shared().addImage("atlas.png");
+    Texture2D* white = TextureCache::shared().addImage("white.png");
+    ASSERT_TRUE(atlas && white);
+    struct Case {
+        const char* what;
+        std::function<void(Node* parent, Sprite* sprite)> change;
+    } cases[] = {
+        {"another frame", [](Node*, Sprite* s) { s->setSpriteFrame("rotated.png"); }},
+        {"a trimmed frame", [](Node*, Sprite* s) { s->setSpriteFrame("trimmed.png"); }},
+        {"another texture", [&](Node*, Sprite* s) { s->setTexture(white); }},
+        {"a part of the texture", [](Node*, Sprite* s) { s->setTextureRect(Rect(4, 2, 8, 6)); }},
+        {"its texture's scale", [&](Node*, Sprite*) { atlas->setScaleFactor(2); }},
+        {"a new size", [](Node*, Sprite* s) { s->setContentSize(Size(30, 10)); }},
+        {"flipped across", [](Node*, Sprite* s) { s->setFlipX(true); }},
+        {"flipped upside down", [](Node*, Sprite* s) { s->setFlipY(true); }},
+        {"coloured", [](Node*, Sprite* s) { s->setColor(Color3B{255, 0, 0}); }},
+        {"half opacity", [](Node*, Sprite* s) { s->setOpacity(128); }},
+        {"a parent at half opacity", [](Node* p, Sprite*) { p->setOpacity(128); }},
+        {"moved", [](Node*, Sprite* s) { s->setPosition(40, 30); }},
+        {"turned", [](Node*, Sprite* s) { s->setRotation(30); }},
+        {"a parent moved", [](Node* p, Sprite*) { p->setPosition(30, -20); }},
+        {"a parent scaled", [](Node* p, Sprite*) { p->setScale(1.5f); }},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](bool changeAfterFirstFrame) {
+            atlas->setScaleFactor(1);
+            Scene* scene = Scene::create();
+            Node* parent = Node::create();
+            Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
+            sprite->setPosition(win.width / 2, win.height / 2);
+            parent->addChild(sprite);
+            scene->addChild(parent);
+            if (!changeAfterFirstFrame) c.change(parent, sprite);
+            Director::shared().runWithScene(scene);
+            stepFrames(1);
+            if (changeAfterFirstFrame) {
+                c.change(parent, sprite);
+                stepFrames(1);
+            }
+            std::vector<Vertex> drawn = backend.vertices;
+            Director::shared().reset();
+            Director::shared().setRenderBackend(&backend);
+            return drawn;
+        };
+        const std::vector<Vertex> changed = draw(true);
+        const std::vector<Vertex> fresh = draw(false);
+        EXPECT_EQ(fresh.size(), 6u) << c.what;
+        EXPECT_TRUE(sameVertices(changed, fresh)) << c.what;
+    }
+    atlas->setScaleFactor(1);
+    Director::shared().reset();
+}
+
+// A bar draws its sprite's kept quad: a change to the sprite shows on the next
+// frame as it does on a bar made with the sprite already changed.
+TEST_F(SpriteTest, ABarDrawsItsSpritesChangesOnTheNextFrame) {
+    loadAtlas();
+    RecordingBackend backend;
+    Director::shared().setRenderBackend(&backend);
+    const Size win = Director::shared().getWinSize();
+    Texture2D* atlas = TextureCache::shared().addImage("atlas.png");
+    ASSERT_NE(atlas, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(ProgressTimer* bar, Sprite* sprite)> change;
+    } cases[] = {
+        {"another frame", [](ProgressTimer*, Sprite* s) { s->setSpriteFrame("rotated.png"); }},
+        {"its texture's scale", [&](ProgressTimer*, Sprite*) { atlas->setScaleFactor(2); }},
+        {"flipped", [](ProgressTimer*, Sprite* s) { s->setFlipX(true); }},
+        {"coloured", [](ProgressTimer*, Sprite* s) { s->setColor(Color3B{0, 255, 0}); }},
+        {"filled further", [](ProgressTimer* b, Sprite*) { b->setPercentage(80); }},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](bool changeAfterFirstFrame) {
+            atlas->setScaleFactor(1);
+            Scene* scene = Scene::create();
+            Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
+            ProgressTimer* bar = ProgressTimer::create(sprite);
+            bar->setMidpoint(Vec2(0, 0));
+            bar->setBarChangeRate(Vec2(1, 0));
+            bar->setPercentage(50);
+            bar->setPosition(win.width / 2, win.height / 2);
+            scene->addChild(bar);
+            if (!changeAfterFirstFrame) c.change(bar, sprite);
+            Director::shared().runWithScene(scene);
+            stepFrames(1);
+            if (changeAfterFirstFrame) {
+                c.change(bar, sprite);
+                stepFrames(1);
+            }
+            std::vector<Vertex> drawn = backend.vertices;
+            Director::shared().reset();
+            Director::shared().setRenderBackend(&backend);
+            return drawn;
+        };
+        const std::vector<Vertex> changed = draw(true);
+        const std::vector<Vertex> fresh = draw(false);
+        EXPECT_EQ(fresh.size(), 6u) << c.what;
+        EXPECT_TRUE(sameVertices(changed, fresh)) << c.what;
+    }
+    atlas->setScaleFactor(1);
+    Director::shared().reset();
 }

@@ -17,6 +17,12 @@ void NullRenderBackend::drawBatch(TextureId, const BlendFunc&, Primitive, const 
     vertices_ += count;
 }
 
+void NullRenderBackend::drawMovedBatch(TextureId, const BlendFunc&, Primitive, const Vertex*,
+                                       std::size_t count, Vec2) {
+    ++calls_;
+    vertices_ += count;
+}
+
 void NullRenderBackend::endFrame() {
     if (!targets_.empty()) {
         // A frame into a target does not count as a screen frame.

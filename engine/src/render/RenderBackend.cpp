@@ -18,6 +18,16 @@ RenderBackend::RenderBackend() : serial_(nextSerial++) { liveBackends()[serial_]
 
 RenderBackend::~RenderBackend() { liveBackends().erase(serial_); }
 
+void RenderBackend::drawMovedBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                                   const Vertex* vertices, std::size_t count, Vec2 move) {
+    moved_.assign(vertices, vertices + count);
+    for (Vertex& v : moved_) {
+        v.x = v.x + move.x;
+        v.y = v.y + move.y;
+    }
+    drawBatch(texture, blend, primitive, moved_.data(), moved_.size());
+}
+
 RenderBackend* RenderBackend::findLive(std::uint64_t serial) {
     auto it = liveBackends().find(serial);
     return it == liveBackends().end() ? nullptr : it->second;

@@ -64,6 +64,36 @@ void Renderer::addUnclipped(TextureId texture, const BlendFunc& blend, const Ver
 
 void Renderer::growPending(std::size_t count) {
     pending_.resize(std::max({std::size_t{256}, pending_.size() * 2, pendingCount_ + count}));
+    pendingRoom_ = pending_.size();
+}
+
+void Renderer::addQuads(TextureId texture, const BlendFunc& blend, const Vertex* quads, std::size_t count) {
+    if (!clips_.empty()) {
+        for (std::size_t i = 0; i < count; ++i) addQuad(texture, blend, quads + 4 * i);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < count && isBesideFrame(quads + 4 * i)) ++i;
+    if (i == count) return;
+    // The first quad that shows joins the batch or starts one, as addQuad does.
+    if (pendingCount_ && (texture != pendingTexture_ || !(blend == pendingBlend_))) flush();
+    pendingTexture_ = texture;
+    pendingBlend_ = blend;
+    const std::size_t start = pendingCount_;
+    Vertex* out = reservePending(6 * (count - i));
+    Vertex* const first = out;
+    for (; i < count; ++i) {
+        const Vertex* q = quads + 4 * i;
+        if (isBesideFrame(q)) continue;
+        out[0] = q[0];
+        out[1] = q[1];
+        out[2] = q[2];
+        out[3] = q[1];
+        out[4] = q[3];
+        out[5] = q[2];
+        out += 6;
+    }
+    pendingCount_ = start + static_cast<std::size_t>(out - first);
 }
 
 void Renderer::addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
@@ -75,20 +105,42 @@ void Renderer::addStrip(TextureId texture, const BlendFunc& blend,
                         const std::vector<Vertex>& vertices) {
     if (vertices.size() < 3) return;
     if (!clips_.empty()) {
-        // A cut strip is no strip any more: its triangles go through the clip.
-        std::vector<Vertex> triangles;
-        for (std::size_t i = 2; i < vertices.size(); ++i) {
-            bool odd = (i % 2) == 1;  // keep the winding of every triangle
-            triangles.push_back(vertices[i - 2]);
-            triangles.push_back(vertices[odd ? i : i - 1]);
-            triangles.push_back(vertices[odd ? i - 1 : i]);
-        }
-        addClippedTriangles(texture, blend, triangles.data(), triangles.size());
+        addClippedStrip(texture, blend, vertices.data(), vertices.size());
         return;
     }
     flush();
     ++callsThisFrame_;
     if (backend_) backend_->drawBatch(texture, blend, Primitive::TriangleStrip, vertices.data(), vertices.size());
+}
+
+void Renderer::addMovedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices, std::size_t count,
+                             Vec2 move) {
+    if (count < 3) return;
+    if (!clips_.empty()) {
+        std::vector<Vertex> moved(vertices, vertices + count);
+        for (Vertex& v : moved) {
+            v.x = v.x + move.x;
+            v.y = v.y + move.y;
+        }
+        addClippedStrip(texture, blend, moved.data(), moved.size());
+        return;
+    }
+    flush();
+    ++callsThisFrame_;
+    if (backend_) backend_->drawMovedBatch(texture, blend, Primitive::TriangleStrip, vertices, count, move);
+}
+
+void Renderer::addClippedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
+                               std::size_t count) {
+    // A cut strip is no strip any more: its triangles go through the clip.
+    std::vector<Vertex> triangles;
+    for (std::size_t i = 2; i < count; ++i) {
+        bool odd = (i % 2) == 1;  // keep the winding of every triangle
+        triangles.push_back(vertices[i - 2]);
+        triangles.push_back(vertices[odd ? i : i - 1]);
+        triangles.push_back(vertices[odd ? i - 1 : i]);
+    }
+    addClippedTriangles(texture, blend, triangles.data(), triangles.size());
 }
 
 void Renderer::flush() {

@@ -36,10 +36,9 @@ Node::~Node() {
         child->parent_ = nullptr;
         child->release();
     }
+    ++treeOpacityChanges_;
     setUserObject(nullptr);
 }
-
-void Node::setPosition(const Vec2& position) { position_ = position; }
 
 void Node::setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
 
@@ -49,10 +48,6 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setContentSize(const Size& size) { contentSize_ = size; }
 
-void Node::setScale(float scale) { scaleX_ = scaleY_ = scale; }
-void Node::setScaleX(float scale) { scaleX_ = scale; }
-void Node::setScaleY(float scale) { scaleY_ = scale; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -78,6 +73,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->tag_ = tag;
     child->arrival_ = ++globalArrival;
     child->parent_ = this;
+    ++treeOpacityChanges_;
     children_.push_back(child);
     childrenDirty_ = true;
     if (running_) child->onEnter();
@@ -90,11 +86,22 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (cleanup) child->cleanup();
     children_.erase(std::find(children_.begin(), children_.end(), child));
     child->parent_ = nullptr;
+    ++treeOpacityChanges_;
     child->release();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+std::uint8_t Node::workOutDisplayedOpacity() const {
+    unsigned value = opacity_;
+    // An opaque parent (the usual one) leaves the value as it is.
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->opacity_ != 255) value = value * p->opacity_ / 255;
+    displayedOpacity_ = static_cast<std::uint8_t>(value);
+    displayedFor_ = treeOpacityChanges_;
+    return displayedOpacity_;
 }
 
 void Node::removeAllChildren(bool cleanup) {
@@ -125,10 +132,6 @@ void Node::sortChildren() const {
     childrenDirty_ = false;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
-    sortChildren();
-    return children_;
-}
 
 Node* Node::getChildByTag(int tag) const {
     for (Node* child : getChildren())

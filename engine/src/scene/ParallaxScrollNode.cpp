@@ -53,7 +53,7 @@ void ParallaxScrollNode::addInfiniteScrollWithObjects(const std::vector<Node*>& 
 void ParallaxScrollNode::updateWithVelocity(const Vec2& velocity, float dt) {
     // The screen's left edge in this node's space: the node does not move while
     // its bands do, so once for all of them.
-    const float visibleLeft = bands_.empty() ? 0 : convertToNodeSpace(Vec2(0, 0)).x;
+    const float visibleLeft = bands_.empty() ? 0 : screenLeft();
     for (Band& band : bands_) {
         const float dx = velocity.x * kVelocityScale * dt * band.ratio.x + band.relativeVelocity.x * dt;
         const float dy = velocity.y * kVelocityScale * dt * band.ratio.y + band.relativeVelocity.y * dt;
@@ -61,6 +61,20 @@ void ParallaxScrollNode::updateWithVelocity(const Vec2& velocity, float dt) {
         for (Node* object : band.objects) object->setPosition(object->getPositionX() + dx, object->getPositionY() + dy);
         wrap(band, dx, visibleLeft);
     }
+}
+
+float ParallaxScrollNode::screenLeft() const {
+    // Up a chain of nodes that are only moved (the usual one, to the scene) the
+    // world transform is the sum of their offsets, added in the order the full
+    // transform adds them, and its inverse takes the sum away: the same figure as
+    // convertToNodeSpace, without multiplying out and inverting five transforms.
+    float offset = 0;
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (node->getRotation() != 0 || node->getScaleX() != 1 || node->getScaleY() != 1)
+            return convertToNodeSpace(Vec2(0, 0)).x;
+        offset += node->getPositionX() - node->getAnchorPointInPoints().x;
+    }
+    return -offset;
 }
 
 void ParallaxScrollNode::wrap(Band& band, float dx, float visibleLeft) {

@@ -11,6 +11,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
             entry.callback = std::move(callback);
             std::stable_sort(updates_.begin(), updates_.end(),
                              [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
+            ++updatesLayout_;
             return;
         }
     }
@@ -20,13 +21,13 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
     auto pos = std::upper_bound(updates_.begin(), updates_.end(), priority,
                                 [](int p, const UpdateEntry& e) { return p < e.priority; });
     updates_.insert(pos, std::move(entry));
+    ++updatesLayout_;
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
     for (auto& entry : updates_)
         if (entry.target == target) entry.removed = true;
-    if (!updating_)
-        std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; });
+    if (!updating_ && std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; })) ++updatesLayout_;
 }
 
 void Scheduler::schedule(const void* target, const std::string& key, Callback callback,
@@ -78,6 +79,7 @@ void Scheduler::unscheduleAll() {
     if (!updating_) {
         updates_.clear();
         timers_.clear();
+        ++updatesLayout_;
     }
 }
 
@@ -116,8 +118,14 @@ void Scheduler::update(float dt) {
     std::vector<const void*> order = std::move(orderScratch_);
     order.clear();
     for (const auto& entry : updates_) order.push_back(entry.target);
-    for (const void* target : order) {
-        for (std::size_t i = 0; i < updates_.size(); ++i) {
+    const unsigned long layout = updatesLayout_;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const void* target = order[k];
+        // While no callback has added, dropped or reordered entries (the usual
+        // frame), the k-th target's entry is still the k-th, the one the search
+        // below would find first.
+        const std::size_t from = layout == updatesLayout_ ? k : 0;
+        for (std::size_t i = from; i < updates_.size(); ++i) {
             UpdateEntry& entry = updates_[i];
             if (entry.target != target) continue;
             if (!entry.removed && !entry.paused) {
@@ -159,7 +167,7 @@ void Scheduler::update(float dt) {
     orderScratch_ = std::move(order);
     targetScratch_ = std::move(byOrder);
     updating_ = false;
-    std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; });
+    if (std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; })) ++updatesLayout_;
     for (auto it = timers_.begin(); it != timers_.end();) {
         std::erase_if(it->second.timers, [](const Timer& t) { return t.removed; });
         if (it->second.timers.empty() && !pausedTargets_.count(it->first)) it = timers_.erase(it);

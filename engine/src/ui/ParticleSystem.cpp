@@ -110,15 +110,16 @@ void ParticleSystem::update(float dt) {
         elapsed_ += dt;
         if (duration != kDurationInfinity && elapsed_ >= duration) stopSystem();
     }
-    for (std::size_t i = 0; i < particles_.size();) {
+    const Vec2 fall = gravity * dt;
+    for (std::size_t i = 0, n = particles_.size(); i < n;) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
         if (p.timeToLive <= 0) {
-            particles_[i] = particles_.back();
+            p = particles_[--n];
             particles_.pop_back();
             continue;
         }
-        p.velocity += gravity * dt;
+        p.velocity += fall;
         p.position += p.velocity * dt;
         p.color.r = clamp01(p.color.r + p.deltaColor.r * dt);
         p.color.g = clamp01(p.color.g + p.deltaColor.g * dt);
@@ -146,6 +147,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     // Free particles already sit in world space; the identity would change no bit.
     const bool identity = toWorld.a == 1 && toWorld.b == 0 && toWorld.c == 0 && toWorld.d == 1 &&
                           toWorld.tx == 0 && toWorld.ty == 0;
+    // All of them go to the renderer at once: one texture, one blend mode.
+    quads_.resize(particles_.size() * 4);
+    Vertex* quad = quads_.data();
     for (const Particle& p : particles_) {
         const float half = p.size / 2;
         const float a = p.color.a * opacity;
@@ -162,19 +166,20 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
             hs = half * std::sin(radians);
         }
         const float px = p.position.x, py = p.position.y;
-        Vertex quad[4] = {{px - hc + hs, py - hs - hc, 0, 0, colour},
-                          {px + hc + hs, py + hs - hc, 1, 0, colour},
-                          {px - hc - hs, py - hs + hc, 0, 1, colour},
-                          {px + hc - hs, py + hs + hc, 1, 1, colour}};
+        quad[0] = {px - hc + hs, py - hs - hc, 0, 0, colour};
+        quad[1] = {px + hc + hs, py + hs - hc, 1, 0, colour};
+        quad[2] = {px - hc - hs, py - hs + hc, 0, 1, colour};
+        quad[3] = {px + hc - hs, py + hs + hc, 1, 1, colour};
         if (!identity) {
-            for (Vertex& v : quad) {
-                const Vec2 world = toWorld.apply(Vec2(v.x, v.y));
-                v.x = world.x;
-                v.y = world.y;
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 world = toWorld.apply(Vec2(quad[k].x, quad[k].y));
+                quad[k].x = world.x;
+                quad[k].y = world.y;
             }
         }
-        renderer.addQuad(id, blend, quad);
+        quad += 4;
     }
+    renderer.addQuads(id, blend, quads_.data(), static_cast<std::size_t>(quad - quads_.data()) / 4);
 }
 
 } // namespace engine

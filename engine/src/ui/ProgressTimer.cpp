@@ -68,8 +68,7 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     if (!sprite_ || !sprite_->getTexture() || percentage_ <= 0) return;
     Rect f = shownFraction();
     if (f.size.width <= 0 || f.size.height <= 0) return;
-    Vertex full[4];
-    sprite_->buildQuad(full);
+    const Vertex* full = sprite_->nodeQuad();
     // Corners of the shown part, interpolated across the sprite's quad (which
     // also handles rotated and flipped frames).
     auto at = [&full](float fx, float fy) {
@@ -87,14 +86,15 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     Vertex quad[4] = {at(f.getMinX(), f.getMinY()), at(f.getMaxX(), f.getMinY()), at(f.getMinX(), f.getMaxY()),
                       at(f.getMaxX(), f.getMaxY())};
     // The sprite's own transform is not used: the timer stands in for it.
-    std::uint8_t alpha = getDisplayedOpacity();
+    const std::uint8_t alpha = getDisplayedOpacity();
+    const Color3B& c = sprite_->getColor();
+    const Color4B colour{static_cast<std::uint8_t>(c.r * alpha / 255), static_cast<std::uint8_t>(c.g * alpha / 255),
+                         static_cast<std::uint8_t>(c.b * alpha / 255), alpha};
     for (auto& v : quad) {
         Vec2 p = nodeToWorld.apply(Vec2(v.x, v.y));
         v.x = p.x;
         v.y = p.y;
-        const Color3B& c = sprite_->getColor();
-        v.color = Color4B{static_cast<std::uint8_t>(c.r * alpha / 255), static_cast<std::uint8_t>(c.g * alpha / 255),
-                          static_cast<std::uint8_t>(c.b * alpha / 255), alpha};
+        v.color = colour;
     }
     renderer.addQuad(sprite_->getTexture()->getName(renderer.backend()), sprite_->getBlendFunc(), quad);
 }

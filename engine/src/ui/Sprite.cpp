@@ -70,7 +70,18 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     return createWithSpriteFrame(frame);
 }
 
+void Sprite::setColor(const Color3B& color) {
+    Node::setColor(color);
+    quadStale_ = true;
+}
+
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    quadStale_ = true;
+}
+
 void Sprite::setTexture(Texture2D* texture) {
+    quadStale_ = true;
     setRetained(texture_, texture);
     setRetained(frame_, static_cast<SpriteFrame*>(nullptr));
     frameOffset_ = Vec2();
@@ -81,6 +92,7 @@ void Sprite::setTexture(Texture2D* texture) {
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    quadStale_ = true;
     rect_ = rect;
     rectRotated_ = rotated;
     setContentSize(untrimmedSize);
@@ -88,6 +100,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    quadStale_ = true;
     setRetained(frame_, frame);
     setRetained(texture_, frame->getTexture());
     frameOffset_ = frame->getOffset();
@@ -177,53 +190,40 @@ void Sprite::buildQuad(Vertex quad[4], std::uint8_t alpha) const {
     quad[3] = Vertex{xr, yt, tr.u, tr.v, c};
 }
 
-// Defined here, before draw(), so each frame's call is inlined.
-inline Sprite::QuadInputs Sprite::quadInputs() const {
-    QuadInputs in;
-    in.texture = texture_;
-    if (texture_) {
-        in.pixelsWide = texture_->getPixelsWide();
-        in.pixelsHigh = texture_->getPixelsHigh();
-        in.scaleFactor = texture_->getScaleFactor();
-        in.premultiplied = texture_->hasPremultipliedAlpha();
-    }
-    in.rect = rect_;
-    in.contentSize = contentSize_;
-    in.offset = frameOffset_;
-    in.rotated = rectRotated_;
-    in.flipX = flipX_;
-    in.flipY = flipY_;
-    in.color = color_;
-    return in;
+void Sprite::rebuildQuad(std::uint8_t alpha) {
+    buildQuad(builtQuad_, alpha);
+    builtTexture_ = texture_;
+    builtRevision_ = texture_ ? texture_->getRevision() : 0;
+    builtAlpha_ = alpha;
+    quadStale_ = false;
+    placed_ = false;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
     const std::uint8_t alpha = getDisplayedOpacity();
     if (alpha == 0) return;
-    QuadInputs inputs = quadInputs();
-    inputs.alpha = alpha;
-    if (!quadBuilt_ || !(inputs == builtFrom_)) {
-        buildQuad(builtQuad_, alpha);
-        builtFrom_ = inputs;
-        quadBuilt_ = true;
+    refreshQuad(alpha);
+    if (!placed_ || !(nodeToWorld == placedWith_)) {
+        // The corners share two x and two y values, so each product is taken once;
+        // the sums are the transform's own, in its order.
+        const AffineTransform& t = nodeToWorld;
+        const float xl = builtQuad_[0].x, xr = builtQuad_[1].x, yb = builtQuad_[0].y, yt = builtQuad_[2].y;
+        const float axl = t.a * xl, axr = t.a * xr, bxl = t.b * xl, bxr = t.b * xr;
+        const float cyb = t.c * yb, cyt = t.c * yt, dyb = t.d * yb, dyt = t.d * yt;
+        for (int i = 0; i < 4; ++i) placedQuad_[i] = builtQuad_[i];
+        placedQuad_[0].x = axl + cyb + t.tx;
+        placedQuad_[0].y = bxl + dyb + t.ty;
+        placedQuad_[1].x = axr + cyb + t.tx;
+        placedQuad_[1].y = bxr + dyb + t.ty;
+        placedQuad_[2].x = axl + cyt + t.tx;
+        placedQuad_[2].y = bxl + dyt + t.ty;
+        placedQuad_[3].x = axr + cyt + t.tx;
+        placedQuad_[3].y = bxr + dyt + t.ty;
+        placedWith_ = nodeToWorld;
+        placed_ = true;
     }
-    // The corners share two x and two y values, so each product is taken once;
-    // the sums are the transform's own, in its order.
-    const AffineTransform& t = nodeToWorld;
-    const float xl = builtQuad_[0].x, xr = builtQuad_[1].x, yb = builtQuad_[0].y, yt = builtQuad_[2].y;
-    const float axl = t.a * xl, axr = t.a * xr, bxl = t.b * xl, bxr = t.b * xr;
-    const float cyb = t.c * yb, cyt = t.c * yt, dyb = t.d * yb, dyt = t.d * yt;
-    Vertex quad[4] = {builtQuad_[0], builtQuad_[1], builtQuad_[2], builtQuad_[3]};
-    quad[0].x = axl + cyb + t.tx;
-    quad[0].y = bxl + dyb + t.ty;
-    quad[1].x = axr + cyb + t.tx;
-    quad[1].y = bxr + dyb + t.ty;
-    quad[2].x = axl + cyt + t.tx;
-    quad[2].y = bxl + dyt + t.ty;
-    quad[3].x = axr + cyt + t.tx;
-    quad[3].y = bxr + dyt + t.ty;
-    renderer.addQuad(texture_->getName(renderer.backend()), customBlend_ ? blend_ : texture_->getBlendFunc(), quad);
+    renderer.addQuad(texture_->getName(renderer.backend()), customBlend_ ? blend_ : texture_->getBlendFunc(), placedQuad_);
 }
 
 } // namespace engine

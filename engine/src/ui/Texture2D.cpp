@@ -213,6 +213,13 @@ Texture2D* Texture2D::createWithRgba(std::vector<std::uint8_t> rgba, int width, 
 
 Texture2D::~Texture2D() { releaseUpload(); }
 
+void Texture2D::setScaleFactor(float factor) {
+    const float scale = factor > 0 ? factor : 1;
+    if (scale == scaleFactor_) return;
+    scaleFactor_ = scale;
+    ++revision_;
+}
+
 Size Texture2D::getContentSize() const {
     return Size(static_cast<float>(width_) / scaleFactor_, static_cast<float>(height_) / scaleFactor_);
 }

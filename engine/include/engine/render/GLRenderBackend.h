@@ -27,6 +27,9 @@ public:
     void beginFrame(const FrameSetup& setup) override;
     void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
                    const Vertex* vertices, std::size_t count) override;
+    // The vertex shader adds the move: the vertices are uploaded as they are.
+    void drawMovedBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                        const Vertex* vertices, std::size_t count, Vec2 move) override;
     void endFrame() override;
     TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                             const TextureOptions& options) override;

@@ -14,6 +14,9 @@ public:
     void beginFrame(const FrameSetup& setup) override;
     void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
                    const Vertex* vertices, std::size_t count) override;
+    // Counted as drawBatch counts; nothing is drawn, so nothing is moved.
+    void drawMovedBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                        const Vertex* vertices, std::size_t count, Vec2 move) override;
     void endFrame() override;
     TextureId createTexture(int width, int height, const std::uint8_t* rgba,
                             const TextureOptions& options) override;

@@ -62,6 +62,13 @@ public:
     // `count` vertices from `vertices`, valid for the call only.
     virtual void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
                            const Vertex* vertices, std::size_t count) = 0;
+    // The same batch with every position moved by `move` first (x + move.x,
+    // y + move.y). Geometry kept in its node's space, such as the ground's long
+    // strips under a scrolling camera, is handed over as it is and the device
+    // adds the move while drawing, so nobody writes every vertex each frame.
+    // By default the moved copy is made here and handed to drawBatch.
+    virtual void drawMovedBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                                const Vertex* vertices, std::size_t count, Vec2 move);
     virtual void endFrame() = 0;
 
     // RGBA8 pixels, rows bottom to top; returns 0 on failure. `rgba` may be null
@@ -95,6 +102,7 @@ public:
 
 private:
     std::uint64_t serial_;
+    std::vector<Vertex> moved_;  // drawMovedBatch's copy, kept to avoid reallocating
 };
 
 } // namespace engine

@@ -37,6 +37,10 @@ public:
         }
         addQuadAsTriangles(texture, blend, quad);
     }
+    // `count` quads of one texture and blend mode, four corners each as addQuad
+    // takes them, added as that many addQuad calls would add them; a node that
+    // draws many in a row (particles) checks the batch once instead of per quad.
+    void addQuads(TextureId texture, const BlendFunc& blend, const Vertex* quads, std::size_t count);
     // True for a quad addQuad leaves out: wholly beside the design area.
     bool isBesideFrame(const Vertex quad[4]) const {
         if (visible_.width <= 0 || visible_.height <= 0) return false;
@@ -49,6 +53,11 @@ public:
     // The design area quads are tested against (what isBesideFrame answers depends on).
     const Size& visibleArea() const { return visible_; }
     void addStrip(TextureId texture, const BlendFunc& blend, const std::vector<Vertex>& vertices);
+    // A strip whose positions are all to be moved by `move` (world = vertex +
+    // move): the backend adds the move while drawing, so a long strip in its
+    // node's space is handed over untouched. Under a clip the moved copy is cut here.
+    void addMovedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices, std::size_t count,
+                       Vec2 move);
     void flush();
     void endFrame();
 
@@ -66,13 +75,14 @@ private:
     void addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]);
     void addClippedTriangles(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                              std::size_t count);
+    void addClippedStrip(TextureId texture, const BlendFunc& blend, const Vertex* vertices, std::size_t count);
     void addUnclipped(TextureId texture, const BlendFunc& blend, const Vertex* vertices,
                       std::size_t count);
     // Room for `count` more vertices at the end of the batch. The store only
     // grows; its size is its capacity and pendingCount_ says how much of it the
     // batch uses, so appending never clears what it then overwrites.
     Vertex* reservePending(std::size_t count) {
-        if (pendingCount_ + count > pending_.size()) growPending(count);
+        if (pendingCount_ + count > pendingRoom_) growPending(count);
         Vertex* out = pending_.data() + pendingCount_;
         pendingCount_ += count;
         return out;
@@ -86,6 +96,7 @@ private:
     TextureId pendingTexture_ = 0;
     BlendFunc pendingBlend_;
     std::vector<Vertex> pending_;  // the batch's store; the first pendingCount_ are in use
+    std::size_t pendingRoom_ = 0;  // pending_.size(), kept so a quad's room check needs no division
     std::size_t pendingCount_ = 0;
     int callsThisFrame_ = 0;
     int callsLastFrame_ = 0;

@@ -22,7 +22,8 @@ public:
     ~Node() override;
 
     // Transform properties.
-    void setPosition(const Vec2& position);
+    // The setters of the transform are inline: bodies and scrolling bands set them every frame.
+    void setPosition(const Vec2& position) { position_ = position; }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -35,25 +36,27 @@ public:
     Vec2 getAnchorPointInPoints() const;
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
-    void setScale(float scale);
-    void setScaleX(float scale);
-    void setScaleY(float scale);
+    void setScale(float scale) { scaleX_ = scaleY_ = scale; }
+    void setScaleX(float scale) { scaleX_ = scale; }
+    void setScaleY(float scale) { scaleY_ = scale; }
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) { rotation_ = degrees; }
     float getRotation() const { return rotation_; }
 
     // Appearance. Opacity multiplies down the tree; colour belongs to the node alone.
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(std::uint8_t opacity) {
+        if (opacity == opacity_) return;
+        opacity_ = opacity;
+        ++treeOpacityChanges_;
+    }
     std::uint8_t getOpacity() const { return opacity_; }
-    // Inline: every sprite, label and particle system asks it each frame.
+    // Inline: every sprite, label and particle system asks it each frame, and
+    // the answer is kept until some opacity or parent changes.
     std::uint8_t getDisplayedOpacity() const {
-        unsigned value = opacity_;
-        // An opaque parent (the usual one) leaves the value as it is.
-        for (const Node* p = parent_; p; p = p->parent_)
-            if (p->opacity_ != 255) value = value * p->opacity_ / 255;
-        return static_cast<std::uint8_t>(value);
+        if (displayedFor_ == treeOpacityChanges_) return displayedOpacity_;
+        return workOutDisplayedOpacity();
     }
     virtual void setColor(const Color3B& color) { color_ = color; }
     const Color3B& getColor() const { return color_; }
@@ -89,7 +92,11 @@ public:
     Node* getChildByName(const std::string& name) const;
     // Depth-first search of the whole subtree by name.
     Node* findDescendantByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const;
+    // Inline: every node visited in every frame asks it, and the order is nearly always settled.
+    const std::vector<Node*>& getChildren() const {
+        if (childrenDirty_) sortChildren();
+        return children_;
+    }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
 
@@ -142,6 +149,7 @@ public:
 protected:
     Node();
     void sortChildren() const;
+    std::uint8_t workOutDisplayedOpacity() const;
 
     Vec2 position_;
     Vec2 anchorPoint_;
@@ -158,6 +166,11 @@ protected:
     int zOrder_ = 0;
     unsigned arrival_ = 0;
     Node* parent_ = nullptr;
+    // Counts every change of any node's opacity or parent (the main thread's
+    // tree only); a node's kept displayed opacity holds while its stamp equals it.
+    inline static std::uint64_t treeOpacityChanges_ = 1;
+    mutable std::uint64_t displayedFor_ = 0;
+    mutable std::uint8_t displayedOpacity_ = 255;
     mutable std::vector<Node*> children_;
     mutable bool childrenDirty_ = false;
     bool running_ = false;

@@ -53,6 +53,8 @@ private:
 
     static float widthOf(const Node* node);
     void wrap(Band& band, float dx, float visibleLeft);
+    // The screen's left edge (world x 0) in this node's space.
+    float screenLeft() const;
 
     std::vector<Band> bands_;
     float visibleWidth_ = -1;

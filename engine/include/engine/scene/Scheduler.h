@@ -63,6 +63,8 @@ private:
     };
 
     std::vector<UpdateEntry> updates_;
+    // Counts the changes to where entries sit in updates_ (added, dropped, sorted).
+    unsigned long updatesLayout_ = 0;
     // Timers fire target by target in the order the targets got their first
     // timer, not in the map's order of addresses, which differs between launches.
     std::map<const void*, TimerList> timers_;

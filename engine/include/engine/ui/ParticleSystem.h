@@ -83,6 +83,7 @@ protected:
     int totalParticles_ = 100;
     Texture2D* texture_ = nullptr;
     std::vector<Particle> particles_;
+    std::vector<Vertex> quads_;  // draw's corners of every particle, kept to avoid reallocating
     bool active_ = true;
     float elapsed_ = 0;
     float emitCounter_ = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Texture2D.h"
 
 namespace engine {
 
@@ -41,8 +42,16 @@ public:
     SpriteFrame* getSpriteFrame() const { return frame_; }
     bool isFrameDisplayed(const SpriteFrame* frame) const;
 
-    void setFlipX(bool flip) { flipX_ = flip; }
-    void setFlipY(bool flip) { flipY_ = flip; }
+    void setFlipX(bool flip) {
+        flipX_ = flip;
+        quadStale_ = true;
+    }
+    void setFlipY(bool flip) {
+        flipY_ = flip;
+        quadStale_ = true;
+    }
+    void setColor(const Color3B& color) override;
+    void setContentSize(const Size& size) override;
     bool isFlipX() const { return flipX_; }
     bool isFlipY() const { return flipY_; }
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; customBlend_ = true; }
@@ -53,11 +62,18 @@ public:
     void buildQuad(Vertex quad[4]) const;
     // The same with the displayed opacity already known.
     void buildQuad(Vertex quad[4], std::uint8_t displayedOpacity) const;
+    // What buildQuad gives at the displayed opacity, kept from one call (and one
+    // draw) to the next while nothing it is worked out from has changed.
+    const Vertex* nodeQuad() {
+        refreshQuad(getDisplayedOpacity());
+        return builtQuad_;
+    }
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
     Sprite();
 
+    // Subclasses change these through the setters, which mark the quad stale.
     Texture2D* texture_ = nullptr;
     SpriteFrame* frame_ = nullptr;
     Rect rect_;
@@ -68,26 +84,28 @@ protected:
     bool customBlend_ = false;
 
 private:
-    // What the node-space quad was built from. A sprite mostly shows the same
-    // piece in the same colour frame after frame, so draw rebuilds the quad (its
-    // texture coordinates cost four divisions) only when one of these changed.
-    struct QuadInputs {
-        const Texture2D* texture = nullptr;
-        int pixelsWide = 0, pixelsHigh = 0;
-        float scaleFactor = 0;
-        bool premultiplied = false;
-        Rect rect;
-        Size contentSize;
-        Vec2 offset;
-        bool rotated = false, flipX = false, flipY = false;
-        Color3B color;
-        std::uint8_t alpha = 0;
-        bool operator==(const QuadInputs&) const = default;
-    };
-    QuadInputs quadInputs() const;
-    QuadInputs builtFrom_;
-    bool quadBuilt_ = false;
+    // A sprite mostly shows the same piece in the same colour frame after frame,
+    // so draw keeps its node-space quad (its texture coordinates cost four
+    // divisions) and works it out again only when it is stale: a setter changed
+    // the piece, size, flips or colour, or the texture's revision or the
+    // displayed opacity is not the one it was built with.
+    void refreshQuad(std::uint8_t alpha) {
+        if (quadStale_ || texture_ != builtTexture_ || (texture_ && texture_->getRevision() != builtRevision_) ||
+            alpha != builtAlpha_)
+            rebuildQuad(alpha);
+    }
+    void rebuildQuad(std::uint8_t alpha);
+    bool quadStale_ = true;
+    const Texture2D* builtTexture_ = nullptr;
+    std::uint32_t builtRevision_ = 0;
+    std::uint8_t builtAlpha_ = 0;
     Vertex builtQuad_[4];
+    // The quad in world points as the last draw placed it, and the transform it
+    // was placed with: a sprite that neither moved nor changed (the HUD's) hands
+    // the same four corners over again.
+    bool placed_ = false;
+    AffineTransform placedWith_;
+    Vertex placedQuad_[4];
 };
 
 } // namespace engine

@@ -37,7 +37,11 @@ public:
     // Size in points: pixels divided by the content scale factor in force when made.
     Size getContentSize() const;
     float getScaleFactor() const { return scaleFactor_; }
-    void setScaleFactor(float factor) { scaleFactor_ = factor > 0 ? factor : 1; }
+    void setScaleFactor(float factor);
+    // Changes whenever something a sprite's quad is worked out from changes (the
+    // scale factor; the pixel size and premultiplication are fixed when made),
+    // so a sprite that keeps its quad knows to work it out again.
+    std::uint32_t getRevision() const { return revision_; }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     // The blend function drawing this texture needs.
     BlendFunc getBlendFunc() const {
@@ -78,6 +82,7 @@ private:
     int width_ = 0, height_ = 0;
     float scaleFactor_ = 1;
     bool premultiplied_ = true;
+    std::uint32_t revision_ = 0;
     TextureOptions options_;
     std::string path_;
     TextureId id_ = 0;

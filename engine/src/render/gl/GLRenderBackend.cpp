@@ -18,10 +18,11 @@ attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform mat4 u_projection;
+uniform vec2 u_move;
 varying vec4 v_color;
 varying vec2 v_texCoord;
 void main() {
-    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+    gl_Position = u_projection * vec4(a_position + u_move, 0.0, 1.0);
     v_color = a_color;
     v_texCoord = a_texCoord;
 }
@@ -86,6 +87,8 @@ struct GLRenderBackend::Program {
     GLuint id = 0;
     GLint projection = -1;
     GLint texture = -1;
+    GLint move = -1;
+    Vec2 moveSet;  // the value u_move holds (0, 0 once linked)
 
     bool build(const char* fragmentSource) {
         GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
@@ -117,6 +120,7 @@ struct GLRenderBackend::Program {
         }
         projection = glGetUniformLocation(id, "u_projection");
         texture = glGetUniformLocation(id, "u_texture");
+        move = glGetUniformLocation(id, "u_move");
         return true;
     }
 };
@@ -219,15 +223,26 @@ void GLRenderBackend::beginFrame(const FrameSetup& setup) {
 
 void GLRenderBackend::drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
                                 const Vertex* vertices, std::size_t count) {
+    drawMovedBatch(texture, blend, primitive, vertices, count, Vec2());
+}
+
+void GLRenderBackend::drawMovedBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
+                                     const Vertex* vertices, std::size_t count, Vec2 move) {
     if (!ready_ || count == 0) return;
     if (texture && !textures_.count(texture)) {
         if (!warnedUnknownTexture_) log("GLRenderBackend: batch with unknown texture %u skipped", texture);
         warnedUnknownTexture_ = true;
         return;
     }
-    const Program& program = texture ? *textured_ : *plain_;
+    Program& program = texture ? *textured_ : *plain_;
     glUseProgram(program.id);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection_);
+    // The shader adds the move to each position; unmoved batches add zero,
+    // which changes no position.
+    if (!(move == program.moveSet)) {
+        glUniform2f(program.move, move.x, move.y);
+        program.moveSet = move;
+    }
     if (texture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
