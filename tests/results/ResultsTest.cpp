@@ -31,6 +31,7 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LabelBMFont.h"
@@ -305,6 +306,38 @@ TEST_F(ResultsTest, ShowsTheSnapshotAndTheLocationAndSoundsItsEntry) {
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "playEffect dinner-bell.mp3"), 0);
     stepFrames(40);
     EXPECT_EQ(std::count(audio().calls().begin(), audio().calls().end(), "playEffect dinner-bell.mp3"), 1);
+}
+
+// The screen's panels, icons and text come from two atlases; drawn row by row they
+// switched atlas for every row. Through its entry, the record and the rank's
+// notice it stays within 15 draw calls a frame.
+TEST_F(ResultsTest, DrawsInAtMostFifteenCallsAFrame) {
+    engine::NullRenderBackend backend;
+    struct Detach {
+        ~Detach() { engine::Director::shared().setRenderBackend(nullptr); }
+    } detach;
+    engine::Director::shared().setRenderBackend(&backend);
+    engine::Texture2D* snapshot =
+        engine::Texture2D::createWithRgba(std::vector<std::uint8_t>(300 * 200 * 4, 200), 300, 200, true);
+    ASSERT_NE(snapshot, nullptr);
+    GameOverLayer* screen = GameOverLayer::createLayer();
+    ASSERT_NE(screen, nullptr);
+    // A first run that reaches rank 2, which announces truck 8.
+    store().setIntegerForKey("xplevel", 1);
+    store().setIntegerForKey("xp", 120);
+    store().setBoolForKey("truck8_unlocked", false);
+    screen->setGameState(finishedRun(1, 1, 2.5f, 40), snapshot, engine::Rect(0, 0, 300, 200));
+    auto* scene = engine::Scene::create();
+    scene->addChild(screen);
+    engine::Director::shared().runWithScene(scene);
+    int most = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        stepFrames(1);
+        most = std::max(most, backend.drawCallsLastFrame());
+    }
+    EXPECT_EQ(screen->getNewTruck(), 8);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 15);
 }
 
 TEST_F(ResultsTest, RowsAreTestedInOrderEachWithItsOwnReplacement) {

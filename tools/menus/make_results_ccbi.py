@@ -28,13 +28,17 @@ def stat_row(icon, caption, member, y, icon_scale=1.0):
     ]
 
 
-def mission_row(n, y):
-    # Labels keep scale 1: the screen's pulse and label change scale them back to 1.
-    return [
-        sprite("panel_row", 225, y, scale=[1.5, 0.85]),
-        sprite("icon_star_on", 20, y, name="star%d" % n),
-        label("ach%dLabel" % n, "", 38, y, align="left", anchor=[0, 0.5], scale=0.5),
-    ]
+def mission_rows(ys):
+    # The rows' panels come first and their stars and labels after them, so the
+    # three rows draw as one batch of panels and one of icons and text instead of
+    # switching atlas six times. Labels keep scale 1: the screen's pulse and label
+    # change scale them back to 1.
+    panels = [sprite("panel_row", 225, y, scale=[1.5, 0.85]) for y in ys]
+    lines = []
+    for n, y in enumerate(ys, 1):
+        lines += [sprite("icon_star_on", 20, y, name="star%d" % n),
+                  label("ach%dLabel" % n, "", 38, y, align="left", anchor=[0, 0.5], scale=0.5)]
+    return panels + lines
 
 
 def game_over_scene():
@@ -63,7 +67,7 @@ def game_over_scene():
         label("numachLabel", "0 of 0 missions complete", 336, 20, scale=0.5),
     ], ptype="percent", anchor=[0.5, 0], timelines={"Enter": {"opacity": keys((0, 0), (0.4, 255))}})
     missions = layer("missionsLayer", 50, 13.125, 450, 92, [
-        *mission_row(1, 78), *mission_row(2, 48), *mission_row(3, 18),
+        *mission_rows((78, 48, 18)),
     ], ptype="percent", anchor=[0.5, 0],
         timelines={"Enter": slide([50, -34.375], [50, 13.125], 0.45, "out"),
                    "Exit": slide([50, 13.125], [50, -34.375], 0.3, "in")})
