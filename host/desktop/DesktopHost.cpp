@@ -164,6 +164,7 @@ bool DesktopHost::start() {
     auto& files = engine::FileUtils::shared();
     files.setAssetRoot(assets);
     files.setWritablePath(options_.dataDir);
+    dataDirSet_ = true;
     // The event log lives with the program's state, apart from the saves.
     const std::string stateDir = options_.stateDir.empty() ? options_.dataDir : options_.stateDir;
     std::error_code ec;
@@ -322,7 +323,9 @@ int DesktopHost::finish() {
     // Scene and textures go while the GL context still exists, then sound and window.
     director.reset();
     // Quitting: every write handed to the settings writer is on disk before the process ends.
-    if (engine::SettingsStore::shared().isOpen()) engine::SettingsStore::shared().flushAndWait();
+    // A start that stopped before the saves' folder was set has nothing to write (asking
+    // for the store then would open one in the current directory).
+    if (dataDirSet_ && engine::SettingsStore::shared().isOpen()) engine::SettingsStore::shared().flushAndWait();
     engine::AudioEngine::shared().setBackend(nullptr);
     glBackend_.reset();
     nullBackend_.reset();

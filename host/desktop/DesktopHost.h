@@ -97,6 +97,7 @@ private:
     VirtualPad pad_;
     bool headless_;
     bool started_ = false;
+    bool dataDirSet_ = false;  // the saves' folder is known: only then may quitting write them
     bool demo_ = false;  // a headless --run without a script plays itself
     std::unique_ptr<DesktopWindow> window_;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to come back to from fullscreen

@@ -1,7 +1,13 @@
 // The ridgehaul program run headless, as end-to-end tests and benchmarks use it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "DesktopHost.h"
@@ -138,6 +144,28 @@ TEST_F(HostRunTest, ARunOpensTheDrivingScreenForAScript) {
     r = run({"--headless", "--frames", "3", "--run", "6:1"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--run wants LOCATION:TRUCK"), std::string::npos) << r.err;
+}
+
+// A copy of the program with no asset tree beside it stops with a clear line and
+// leaves no settings file behind, neither in its data folder nor where it was run.
+TEST_F(HostRunTest, WithoutAnAssetTreeItStopsAndWritesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir.path()) / "bin";
+    fs::create_directories(bin);
+    std::error_code ec;
+    fs::copy_file(RIDGEHAUL_BINARY, bin / "ridgehaul", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string data = dir.file("data");
+    const std::string command = "cd '" + dir.path() + "' && '" + (bin / "ridgehaul").string() +
+                                "' --headless --frames 1 --data-dir '" + data + "' >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream err(dir.file("err.txt"));
+    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("no asset tree beside the program"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "settings.json"));
+    EXPECT_FALSE(fs::exists(fs::path(data) / "settings.json"));
 }
 
 TEST_F(HostRunTest, BadOptionsAreRefused) {
