@@ -426,13 +426,16 @@ def preplay_scene():
             label("availableLabel", "To Unlock At Rank 1", 115, 40, scale=0.5),
         ]),
         layer("unlockLayer", 0, 0, 230, 110, [
-            text("Unlock this truck for", 115, 96, size=12),
+            # Bitmap-font lines rather than TrueType ones: each TrueType text is a
+            # texture of its own, a draw call apiece on a screen that has none to spare.
+            label(None, "Unlock this truck for", 115, 96, scale=0.5),
             sprite("icon_dollar", 96, 62),
             label("unlockLabel", "0", 128, 62, scale=0.7),
             menu([button("btn_unlock", "clickedUnlock", 115, 24, name="unlockBtn")]),
         ]),
         layer("fbLayer", 0, 0, 230, 110, [
-            text("Share Ridgehaul to get the monster truck free", 115, 74, size=12, width=200, height=40),
+            label(None, "Share Ridgehaul to get", 115, 86, scale=0.5),
+            label(None, "the monster truck free", 115, 68, scale=0.5),
             menu([button("btn_share", "clickedShare", 115, 24, name="shareBtn")]),
         ]),
         layer("upgradeLayer", 0, 0, 230, 110, upgrade_row("engine", 88) + upgrade_row("shocks", 55) +
