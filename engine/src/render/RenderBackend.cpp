@@ -20,11 +20,7 @@ RenderBackend::~RenderBackend() { liveBackends().erase(serial_); }
 
 void RenderBackend::drawMovedBatch(TextureId texture, const BlendFunc& blend, Primitive primitive,
                                    const Vertex* vertices, std::size_t count, Vec2 move) {
-    moved_.assign(vertices, vertices + count);
-    for (Vertex& v : moved_) {
-        v.x = v.x + move.x;
-        v.y = v.y + move.y;
-    }
+    copyMoved(vertices, count, move, moved_);
     drawBatch(texture, blend, primitive, moved_.data(), moved_.size());
 }
 

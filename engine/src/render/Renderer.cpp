@@ -85,19 +85,15 @@ void Renderer::addQuads(TextureId texture, const BlendFunc& blend, const Vertex*
     for (; i < count; ++i) {
         const Vertex* q = quads + 4 * i;
         if (isBesideFrame(q)) continue;
-        out[0] = q[0];
-        out[1] = q[1];
-        out[2] = q[2];
-        out[3] = q[1];
-        out[4] = q[3];
-        out[5] = q[2];
+        writeQuadTriangles(out, q);
         out += 6;
     }
     pendingCount_ = start + static_cast<std::size_t>(out - first);
 }
 
 void Renderer::addQuadAsTriangles(TextureId texture, const BlendFunc& blend, const Vertex quad[4]) {
-    const Vertex triangles[6] = {quad[0], quad[1], quad[2], quad[1], quad[3], quad[2]};
+    Vertex triangles[6];
+    writeQuadTriangles(triangles, quad);
     addTriangles(texture, blend, triangles, 6);
 }
 
@@ -117,11 +113,8 @@ void Renderer::addMovedStrip(TextureId texture, const BlendFunc& blend, const Ve
                              Vec2 move) {
     if (count < 3) return;
     if (!clips_.empty()) {
-        std::vector<Vertex> moved(vertices, vertices + count);
-        for (Vertex& v : moved) {
-            v.x = v.x + move.x;
-            v.y = v.y + move.y;
-        }
+        std::vector<Vertex> moved;
+        copyMoved(vertices, count, move, moved);
         addClippedStrip(texture, blend, moved.data(), moved.size());
         return;
     }

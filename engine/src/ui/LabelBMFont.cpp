@@ -157,7 +157,8 @@ void LabelBMFont::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
                               {p[2].x, p[2].y, u0, vTop, c},
                               {p[3].x, p[3].y, u1, vTop, c}};
             if (renderer.isBesideFrame(quad)) continue;
-            drawn_.insert(drawn_.end(), {quad[0], quad[1], quad[2], quad[1], quad[3], quad[2]});
+            drawn_.resize(drawn_.size() + 6);
+            writeQuadTriangles(drawn_.data() + drawn_.size() - 6, quad);
         }
         drawnTransform_ = nodeToWorld;
         drawnColour_ = c;

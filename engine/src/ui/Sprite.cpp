@@ -223,7 +223,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
         placedWith_ = nodeToWorld;
         placed_ = true;
     }
-    renderer.addQuad(texture_->getName(renderer.backend()), customBlend_ ? blend_ : texture_->getBlendFunc(), placedQuad_);
+    renderer.addQuad(texture_->getName(renderer.backend()), getBlendFunc(), placedQuad_);
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,27 @@ struct Vertex {
 };
 
 enum class Primitive { Triangles, TriangleStrip };
+
+// `into` becomes the `count` vertices moved by `move` (what a backend or a clip needs
+// of a batch handed over with its move).
+inline void copyMoved(const Vertex* vertices, std::size_t count, Vec2 move, std::vector<Vertex>& into) {
+    into.assign(vertices, vertices + count);
+    for (Vertex& v : into) {
+        v.x = v.x + move.x;
+        v.y = v.y + move.y;
+    }
+}
+
+// The two triangles of a quad given by its four corners (bottom-left, bottom-right,
+// top-left, top-right), written as six vertices at `out`.
+inline void writeQuadTriangles(Vertex* out, const Vertex quad[4]) {
+    out[0] = quad[0];
+    out[1] = quad[1];
+    out[2] = quad[2];
+    out[3] = quad[1];
+    out[4] = quad[3];
+    out[5] = quad[2];
+}
 
 // Blend factors as OpenGL enum values; the default suits premultiplied alpha.
 struct BlendFunc {

@@ -26,13 +26,7 @@ public:
         if (isBesideFrame(quad)) return;
         if (clips_.empty() && pendingCount_ && texture == pendingTexture_ && blend == pendingBlend_) {
             // The common case: six copies and no other work.
-            Vertex* out = reservePending(6);
-            out[0] = quad[0];
-            out[1] = quad[1];
-            out[2] = quad[2];
-            out[3] = quad[1];
-            out[4] = quad[3];
-            out[5] = quad[2];
+            writeQuadTriangles(reservePending(6), quad);
             return;
         }
         addQuadAsTriangles(texture, blend, quad);
