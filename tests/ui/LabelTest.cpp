@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 
+#include "FrameRecordingBackend.h"
 #include "UiTest.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -221,36 +222,11 @@ TEST_F(LabelTest, ASmallerDriverLimitHoldsLabelsSnapshotsAndImages) {
     EXPECT_EQ(Texture2D::maxSize(), 4096);
 }
 
-namespace {
-// Keeps what each frame hands the backend.
-class RecordingBackend : public NullRenderBackend {
-public:
-    std::vector<Vertex> vertices;
-    void beginFrame(const FrameSetup& setup) override {
-        vertices.clear();
-        NullRenderBackend::beginFrame(setup);
-    }
-    void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive, const Vertex* v,
-                   std::size_t count) override {
-        vertices.insert(vertices.end(), v, v + count);
-        NullRenderBackend::drawBatch(texture, blend, primitive, v, count);
-    }
-};
-
-bool sameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].u != b[i].u || a[i].v != b[i].v || !(a[i].color == b[i].color))
-            return false;
-    return true;
-}
-} // namespace
-
 // A label keeps its glyphs' triangles from one frame to the next; whatever
 // changes (place, text, opacity, colour, a parent's move), the next frame draws
 // exactly what a label made in that state draws.
 TEST_F(LabelTest, ABMFontLabelDrawsItsChangesOnTheNextFrame) {
-    RecordingBackend backend;
+    FrameRecordingBackend backend;
     Director::shared().setRenderBackend(&backend);
     const Size win = Director::shared().getWinSize();
     struct Case {
@@ -264,27 +240,16 @@ TEST_F(LabelTest, ABMFontLabelDrawsItsChangesOnTheNextFrame) {
         {"parent moved", [](Node* p, LabelBMFont*) { p->setPosition(30, -20); }},
     };
     for (const Case& c : cases) {
-        auto draw = [&](bool changeAfterFirstFrame) {
-            Scene* scene = Scene::create();
+        const ChangeBuilder build = [&](Scene* scene) -> std::function<void()> {
             Node* parent = Node::create();
             LabelBMFont* label = LabelBMFont::create("1A1", "font.fnt");
             label->setPosition(win.width / 2, win.height / 2);
             parent->addChild(label);
             scene->addChild(parent);
-            if (!changeAfterFirstFrame) c.change(parent, label);
-            Director::shared().runWithScene(scene);
-            stepFrames(1);
-            if (changeAfterFirstFrame) {
-                c.change(parent, label);
-                stepFrames(1);
-            }
-            std::vector<Vertex> drawn = backend.vertices;
-            Director::shared().reset();
-            Director::shared().setRenderBackend(&backend);
-            return drawn;
+            return [&c, parent, label] { c.change(parent, label); };
         };
-        const std::vector<Vertex> changed = draw(true);
-        const std::vector<Vertex> fresh = draw(false);
+        const std::vector<Vertex> changed = drawnWithChange(backend, true, build);
+        const std::vector<Vertex> fresh = drawnWithChange(backend, false, build);
         EXPECT_FALSE(fresh.empty()) << c.what;
         EXPECT_TRUE(sameVertices(changed, fresh)) << c.what << ": " << changed.size() << " vertices, " << fresh.size()
                                                   << " from a fresh label";

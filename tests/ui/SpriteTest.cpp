@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "FrameRecordingBackend.h"
 #include "UiTest.h"
 #include "engine/core/Log.h"
 #include "engine/render/NullRenderBackend.h"
@@ -15,33 +16,6 @@
 #include "engine/ui/Texture2D.h"
 
 using namespace engine;
-
-namespace {
-
-// Keeps what each frame hands the backend.
-class RecordingBackend : public NullRenderBackend {
-public:
-    std::vector<Vertex> vertices;
-    void beginFrame(const FrameSetup& setup) override {
-        vertices.clear();
-        NullRenderBackend::beginFrame(setup);
-    }
-    void drawBatch(TextureId texture, const BlendFunc& blend, Primitive primitive, const Vertex* v,
-                   std::size_t count) override {
-        vertices.insert(vertices.end(), v, v + count);
-        NullRenderBackend::drawBatch(texture, blend, primitive, v, count);
-    }
-};
-
-bool sameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].u != b[i].u || a[i].v != b[i].v || !(a[i].color == b[i].color))
-            return false;
-    return true;
-}
-
-} // namespace
 
 class SpriteTest : public UiTest {
 protected:
@@ -229,7 +203,7 @@ TEST_F(SpriteTest, BadAtlasesAndUnknownFramesAreLogged) {
 // parent's), the next frame draws exactly what a sprite made in that state draws.
 TEST_F(SpriteTest, ASpriteDrawsItsChangesOnTheNextFrame) {
     loadAtlas();
-    RecordingBackend backend;
+    FrameRecordingBackend backend;
     Director::shared().setRenderBackend(&backend);
     const Size win = Director::shared().getWinSize();
     Texture2D* atlas = TextureCache::shared().addImage("atlas.png");
@@ -256,28 +230,17 @@ TEST_F(SpriteTest, ASpriteDrawsItsChangesOnTheNextFrame) {
         {"a parent scaled", [](Node* p, Sprite*) { p->setScale(1.5f); }},
     };
     for (const Case& c : cases) {
-        auto draw = [&](bool changeAfterFirstFrame) {
+        const ChangeBuilder build = [&](Scene* scene) -> std::function<void()> {
             atlas->setScaleFactor(1);
-            Scene* scene = Scene::create();
             Node* parent = Node::create();
             Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
             sprite->setPosition(win.width / 2, win.height / 2);
             parent->addChild(sprite);
             scene->addChild(parent);
-            if (!changeAfterFirstFrame) c.change(parent, sprite);
-            Director::shared().runWithScene(scene);
-            stepFrames(1);
-            if (changeAfterFirstFrame) {
-                c.change(parent, sprite);
-                stepFrames(1);
-            }
-            std::vector<Vertex> drawn = backend.vertices;
-            Director::shared().reset();
-            Director::shared().setRenderBackend(&backend);
-            return drawn;
+            return [&c, parent, sprite] { c.change(parent, sprite); };
         };
-        const std::vector<Vertex> changed = draw(true);
-        const std::vector<Vertex> fresh = draw(false);
+        const std::vector<Vertex> changed = drawnWithChange(backend, true, build);
+        const std::vector<Vertex> fresh = drawnWithChange(backend, false, build);
         EXPECT_EQ(fresh.size(), 6u) << c.what;
         EXPECT_TRUE(sameVertices(changed, fresh)) << c.what;
     }
@@ -289,7 +252,7 @@ TEST_F(SpriteTest, ASpriteDrawsItsChangesOnTheNextFrame) {
 // frame as it does on a bar made with the sprite already changed.
 TEST_F(SpriteTest, ABarDrawsItsSpritesChangesOnTheNextFrame) {
     loadAtlas();
-    RecordingBackend backend;
+    FrameRecordingBackend backend;
     Director::shared().setRenderBackend(&backend);
     const Size win = Director::shared().getWinSize();
     Texture2D* atlas = TextureCache::shared().addImage("atlas.png");
@@ -305,9 +268,8 @@ TEST_F(SpriteTest, ABarDrawsItsSpritesChangesOnTheNextFrame) {
         {"filled further", [](ProgressTimer* b, Sprite*) { b->setPercentage(80); }},
     };
     for (const Case& c : cases) {
-        auto draw = [&](bool changeAfterFirstFrame) {
+        const ChangeBuilder build = [&](Scene* scene) -> std::function<void()> {
             atlas->setScaleFactor(1);
-            Scene* scene = Scene::create();
             Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
             ProgressTimer* bar = ProgressTimer::create(sprite);
             bar->setMidpoint(Vec2(0, 0));
@@ -315,20 +277,10 @@ TEST_F(SpriteTest, ABarDrawsItsSpritesChangesOnTheNextFrame) {
             bar->setPercentage(50);
             bar->setPosition(win.width / 2, win.height / 2);
             scene->addChild(bar);
-            if (!changeAfterFirstFrame) c.change(bar, sprite);
-            Director::shared().runWithScene(scene);
-            stepFrames(1);
-            if (changeAfterFirstFrame) {
-                c.change(bar, sprite);
-                stepFrames(1);
-            }
-            std::vector<Vertex> drawn = backend.vertices;
-            Director::shared().reset();
-            Director::shared().setRenderBackend(&backend);
-            return drawn;
+            return [&c, bar, sprite] { c.change(bar, sprite); };
         };
-        const std::vector<Vertex> changed = draw(true);
-        const std::vector<Vertex> fresh = draw(false);
+        const std::vector<Vertex> changed = drawnWithChange(backend, true, build);
+        const std::vector<Vertex> fresh = drawnWithChange(backend, false, build);
         EXPECT_EQ(fresh.size(), 6u) << c.what;
         EXPECT_TRUE(sameVertices(changed, fresh)) << c.what;
     }
