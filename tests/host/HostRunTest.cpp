@@ -1,13 +1,8 @@
 // The ridgehaul program run headless, as end-to-end tests and benchmarks use it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "DesktopHost.h"
@@ -156,14 +151,10 @@ TEST_F(HostRunTest, WithoutAnAssetTreeItStopsAndWritesNothing) {
     fs::copy_file(RIDGEHAUL_BINARY, bin / "ridgehaul", ec);
     ASSERT_FALSE(ec) << ec.message();
     const std::string data = dir.file("data");
-    const std::string command = "cd '" + dir.path() + "' && '" + (bin / "ridgehaul").string() +
-                                "' --headless --frames 1 --data-dir '" + data + "' >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream err(dir.file("err.txt"));
-    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("no asset tree beside the program"), std::string::npos) << text;
+    CommandResult r = runRidgehaul({"--headless", "--frames", "1", "--data-dir", data}, dir.path(),
+                                   {"RIDGEHAUL_LOG=debug"}, (bin / "ridgehaul").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no asset tree beside the program"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "settings.json"));
     EXPECT_FALSE(fs::exists(fs::path(data) / "settings.json"));
 }

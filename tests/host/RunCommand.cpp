@@ -24,7 +24,7 @@ std::string writeFile(const std::string& path, const std::string& text) {
 }
 
 CommandResult runRidgehaul(const std::vector<std::string>& args, const std::string& workDir,
-                           const std::vector<std::string>& env) {
+                           const std::vector<std::string>& env, const std::string& program) {
     CommandResult result;
     std::string outPath = workDir + "stdout.txt", errPath = workDir + "stderr.txt";
     // The child's environment, made before the fork: ours with `env` applied.
@@ -49,12 +49,12 @@ CommandResult runRidgehaul(const std::vector<std::string>& args, const std::stri
         dup2(out, 1);
         dup2(err, 2);
         std::vector<char*> argv;
-        std::string program = RIDGEHAUL_BINARY;
-        argv.push_back(program.data());
+        std::string path = program;
+        argv.push_back(path.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execve(program.c_str(), argv.data(), envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
