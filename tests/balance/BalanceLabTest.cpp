@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,13 +9,9 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "../host/RunCommand.h"
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,32 +20,10 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
-Result runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir) {
-    Result result;
-    const std::string outPath = workDir + "stdout.txt", errPath = workDir + "stderr.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<std::string> copies = args;
-        std::string path = program;
-        std::vector<char*> argv = {path.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
-    return result;
+// Both programs run with the test's own environment, as a user would start them.
+CommandResult balance(std::vector<std::string> args, const TempDir& dir) {
+    return runRidgehaul(args, dir.path(), {}, BALANCE_BINARY);
 }
-
-Result balance(std::vector<std::string> args, const TempDir& dir) { return runProgram(BALANCE_BINARY, args, dir.path()); }
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -96,7 +66,7 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 
 TEST(BalanceLab, SweepWritesOneRowARunAndASelfContainedReport) {
     TempDir dir;
-    const Result r = balance(with({"--runs", "20", "--out", dir.file("out")}, kSmallSweep), dir);
+    const CommandResult r = balance(with({"--runs", "20", "--out", dir.file("out")}, kSmallSweep), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("runs/s"), std::string::npos) << r.out;
 
@@ -126,9 +96,9 @@ TEST(BalanceLab, SweepWritesOneRowARunAndASelfContainedReport) {
 TEST(BalanceLab, SameSeedGivesTheSameFileWithOneProcessOrEight) {
     TempDir dir;
     const std::vector<std::string> sweep = with({"--runs", "3", "--style", "all", "--seed", "11", "--no-report"}, kSmallSweep);
-    const Result one = balance(with(sweep, {"--jobs", "1", "--out", dir.file("one")}), dir);
+    const CommandResult one = balance(with(sweep, {"--jobs", "1", "--out", dir.file("one")}), dir);
     ASSERT_EQ(one.status, 0) << one.err;
-    const Result eight = balance(with(sweep, {"--jobs", "8", "--out", dir.file("eight")}), dir);
+    const CommandResult eight = balance(with(sweep, {"--jobs", "8", "--out", dir.file("eight")}), dir);
     ASSERT_EQ(eight.status, 0) << eight.err;
     const std::string a = slurp(dir.file("one/runs.csv")), b = slurp(dir.file("eight/runs.csv"));
     EXPECT_EQ(lines(a).size(), 25u);
@@ -154,18 +124,18 @@ TEST(BalanceLab, ShardsMergedEqualTheWholeSweep) {
     std::size_t shardRows = 0;
     for (const char* shard : {"1/3", "2/3", "3/3"}) {
         const std::string out = dir.file(std::string("shard") + shard[0]);
-        const Result r = balance(with(sweep, {"--shard", shard, "--out", out}), dir);
+        const CommandResult r = balance(with(sweep, {"--shard", shard, "--out", out}), dir);
         ASSERT_EQ(r.status, 0) << r.err;
         shardRows += readCsv(out + "/runs.csv").size();
         merge.push_back(out);
     }
     EXPECT_EQ(shardRows, 16u);
-    const Result merged = balance(merge, dir);
+    const CommandResult merged = balance(merge, dir);
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(slurp(dir.file("merged/runs.csv")), slurp(dir.file("whole/runs.csv")));
 
     // Overlapping shards would count runs twice.
-    const Result twice = balance({"merge", "--no-report", "--out", dir.file("twice"), dir.file("shard1"), dir.file("shard1")}, dir);
+    const CommandResult twice = balance({"merge", "--no-report", "--out", dir.file("twice"), dir.file("shard1"), dir.file("shard1")}, dir);
     EXPECT_NE(twice.status, 0);
     EXPECT_NE(twice.err.find("twice"), std::string::npos) << twice.err;
 }
@@ -181,7 +151,7 @@ class BalanceLabSameRun : public testing::TestWithParam<SameRunCase> {};
 TEST_P(BalanceLabSameRun, EqualsTheGameProgramsHeadlessRun) {
     const SameRunCase c = GetParam();
     TempDir dir;
-    const Result lab = balance({"--runs", "1", "--trucks", std::to_string(c.truck), "--locations",
+    const CommandResult lab = balance({"--runs", "1", "--trucks", std::to_string(c.truck), "--locations",
                                 std::to_string(c.location), "--seed", std::to_string(c.seed), "--no-report", "--out",
                                 dir.file("lab")},
                                dir);
@@ -190,11 +160,10 @@ TEST_P(BalanceLabSameRun, EqualsTheGameProgramsHeadlessRun) {
     ASSERT_EQ(rows.size(), 1u);
     const auto& row = rows.front();
 
-    const Result game = runProgram(RIDGEHAUL_BINARY,
-                                   {"--headless", "--run", std::to_string(c.location) + ":" + std::to_string(c.truck),
+    const CommandResult game = runRidgehaul({"--headless", "--run", std::to_string(c.location) + ":" + std::to_string(c.truck),
                                     "--seed", std::to_string(c.seed), "--frames", "30000", "--data-dir",
                                     dir.file("game")},
-                                   dir.path());
+                                   dir.path(), {});
     ASSERT_EQ(game.status, 0) << game.err;
     float miles = 0;
     int coins = 0, checkpoints = 0;
@@ -231,7 +200,7 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
         {"--style", "reckless"}, {"--runs", "0"}, {"--frobnicate"}, {"merge", "--out", dir.file("m")},
     };
     for (const auto& args : bad) {
-        const Result r = balance(args, dir);
+        const CommandResult r = balance(args, dir);
         EXPECT_EQ(r.status, 2) << args.front();
         EXPECT_NE(r.err.find("ridgehaul-balance: "), std::string::npos) << args.front();
     }
@@ -243,7 +212,7 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
 TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
     constexpr int kRuns = BALANCE_PROGRESSION_RUNS;
     TempDir dir;
-    const Result r =
+    const CommandResult r =
         balance({"progression", "--runs", std::to_string(kRuns), "--no-report", "--out", dir.file("p")}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = readCsv(dir.file("p/progression.csv"));
