@@ -157,6 +157,38 @@ TEST_P(EveryTruckTest, APickedUpBarrelRidesOnTheTruck) {
     }
 }
 
+// The wheels a player sees are the wheels the truck rolls on: each tyre's outermost
+// fixture (a disc, a ring of small circles or a band of thin segments) reaches as
+// far from its axle as the drawn tyre, whose frame is the tyre and a one-point margin.
+class TruckTyresTest : public ShippedTruckTest {};
+
+TEST_F(TruckTyresTest, RollOnTheTyresThatAreDrawn) {
+    for (int truck = 1; truck <= 10; ++truck) {
+        PlayLayer* layer = openRun(1, truck, 1, 1);
+        ASSERT_NE(layer, nullptr);
+        for (engine::Node* wheel : {layer->getRearWheel(), layer->getFrontWheel()}) {
+            ASSERT_NE(wheel, nullptr);
+            b2Body* body = layer->bodyOf(wheel);
+            ASSERT_NE(body, nullptr);
+            float reach = 0;
+            for (const b2Fixture* fx = body->GetFixtureList(); fx; fx = fx->GetNext()) {
+                const b2Shape* shape = fx->GetShape();
+                if (shape->GetType() == b2Shape::e_circle) {
+                    const auto* circle = static_cast<const b2CircleShape*>(shape);
+                    reach = std::max(reach, circle->m_p.Length() + circle->m_radius);
+                } else if (shape->GetType() == b2Shape::e_polygon) {
+                    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+                    for (int i = 0; i < polygon->m_count; ++i)
+                        reach = std::max(reach, polygon->m_vertices[i].Length() + polygon->m_radius);
+                }
+            }
+            const float drawn = wheel->getContentSize().width / 2 - 1;
+            EXPECT_NEAR(reach * layer->pointsPerMeter(), drawn, 0.1f) << "truck " << truck;
+        }
+        closeRun();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locations, EveryTruckTest, ::testing::Range(1, 6));
 
 } // namespace

@@ -44,14 +44,14 @@ struct Rung {
 };
 constexpr Rung kLadder[] = {
     {1, kAll, kAll},
-    {8, kPays, kDayOne | kKeepsUp},
+    {8, kPays | kKeepsUp | kCoins, kAll},
     {2, kPays | kKeepsUp, kAll},
-    {3, kPays | kKeepsUp, kAll},
-    {4, kPays | kKeepsUp, kPays | kDayOne | kKeepsUp},
+    {3, kPays, kAll},
+    {4, kPays, kPays | kDayOne | kKeepsUp},
     {5, kPays, kPays | kDayOne},
     {6, kPays, kPays},
-    {9, kPays | kDayOne, kPays | kDayOne},
-    {10, kPays | kDayOne | kKeepsUp, kPays | kDayOne | kCoins},
+    {9, kPays | kDayOne, kAll},
+    {10, kPays | kDayOne, kPays | kDayOne},
     {7, kPays, kPays | kDayOne | kShare},
 };
 constexpr int kShareTruck = 7;

@@ -3,7 +3,7 @@
 
 The wheel centres and radii come from the art's axle table (tools/art/trucks.py), so
 the circles the physics rolls on are the wheels that are drawn. This file adds what
-the picture does not say: the chassis fixtures, the wheel rims, where the load sits
+the picture does not say: the chassis fixtures, the tyres, where the load sits
 and how the body rides.
 
     python3 tools/levels/make_truck_levels.py [OUTDIR]
@@ -41,7 +41,8 @@ CARGO_SIZE = {"barrel": (16, 20), "jug": (14, 20)}
 #   floor:    share of the bed's height that is solid (kept from its underside up, so
 #             the police car still reaches the truck; the load sinks with the floor)
 #   cab_fill: share of the cab's height that is solid (towards its floor)
-#   rim:      the tyre as a ring of small circles (count, radius as a share of the
+#   ring:     the tyre as a closed band of thin segments (count, thickness in points)
+#   rim:      else the tyre as a ring of small circles (count, radius as a share of the
 #             wheel's); None for a solid disc
 #   damping:  the body's angular damping, so it lands level instead of pitching over
 #   frame:    (height, drop below the axles) of the frame rail between the axles of a
@@ -79,14 +80,14 @@ TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.
 DEAD = dict(tyre_bounce=0.0, body_bounce=0.0)
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    8: dict(DEAD, floor=0.10, cab_fill=0.52, rim=(20, 0.048), damping=12, frame=(5, 14)),
-    2: dict(DEAD, floor=0.18, cab_fill=0.16, rim=(24, 0.053), damping=14.8, frame=(2.3, 8.0)),
+    8: dict(DEAD, floor=0.10, cab_fill=0.52, ring=(32, 1.5), damping=12, frame=(5, 14)),
+    2: dict(DEAD, floor=0.18, cab_fill=0.16, ring=(32, 1.5), damping=14.8, frame=(2.3, 8.0)),
     3: dict(DEAD, floor=0.20, cab_fill=0.44, rim=(24, 0.065), damping=14, frame=(1.5, 9.0)),
     4: dict(DEAD, floor=0.32, cab_fill=0.83, rim=(32, 0.064), damping=21.6, frame=(2.1, 13.8)),
     5: dict(DEAD, floor=0.10, cab_fill=0.15, rim=(20, 0.043), damping=12, frame=(3, 10)),
     6: dict(DEAD, floor=0.19, cab_fill=0.22, rim=(28, 0.053), damping=7.7, frame=(1.5, 7.6), van=2.5),
-    9: dict(DEAD, floor=0.45, cab_fill=0.50, rim=(24, 0.063), damping=11.7, frame=(1.5, 5.5)),
-    10: dict(DEAD, floor=0.10, cab_fill=0.15, rim=(28, 0.048), damping=12, frame=(5, 14)),
+    9: dict(DEAD, floor=0.45, cab_fill=0.50, ring=(32, 1.5), damping=11.7, frame=(1.5, 5.5)),
+    10: dict(DEAD, floor=0.10, cab_fill=0.15, ring=(32, 1.5), damping=12, frame=(5, 14)),
     7: dict(DEAD, floor=0.21, cab_fill=0.2, rim=(32, 0.054), damping=16, frame=(10, 16)),
 }
 
@@ -125,8 +126,24 @@ def chassis(b, tune, density):
     return out, floor
 
 
-def wheel_fixtures(radius, rim, density, friction, filt, bounce=0.1):
+POLYGON_SKIN = 0.32  # Box2D rounds every polygon by this much (0.01 m at 32 points a metre)
+
+
+def wheel_fixtures(radius, rim, density, friction, filt, bounce=0.1, ring=None):
     common = dict(density=density, friction=friction, restitution=bounce, filter=filt)
+    if ring is not None:
+        count, thick = ring
+        # The band's outer corners sit one skin inside the drawn tyre, so it rolls on the
+        # drawn radius.
+        outer = radius - POLYGON_SKIN
+        inner = outer - thick
+        out = []
+        for i in range(count):
+            a0, a1 = 2 * math.pi * i / count, 2 * math.pi * (i + 1) / count
+            pts = [(outer * math.cos(a0), outer * math.sin(a0)), (outer * math.cos(a1), outer * math.sin(a1)),
+                   (inner * math.cos(a1), inner * math.sin(a1)), (inner * math.cos(a0), inner * math.sin(a0))]
+            out.append(fixture("polygon", points=[[r3(x), r3(y)] for x, y in pts], **common))
+        return out
     if rim is None:
         return [fixture("circle", radius=r3(radius), **common)]
     count, share = rim
@@ -168,8 +185,8 @@ def level(n):
         s = r3(2 * r + 2)
         sprites.append({"name": name, "frame": f"truck{n}_wheel_{name[:-5]}", "size": [s, s], "tag": tag,
                         "position": at(cx, cy), "depth": 10,
-                        "body": {"type": "dynamic", "fixtures": wheel_fixtures(r, tune["rim"], wheel_density, wheel_friction, filt,
-                                                                         tune.get("tyre_bounce", 0.1))}})
+                        "body": {"type": "dynamic", "fixtures": wheel_fixtures(r, tune.get("rim"), wheel_density, wheel_friction, filt,
+                                                                         tune.get("tyre_bounce", 0.1), tune.get("ring"))}})
     for name, frame, x in b["cargo"]:
         cw, ch = CARGO_SIZE[frame]
         sprites.append({"name": name, "frame": frame, "size": [cw, ch], "tag": 4,
