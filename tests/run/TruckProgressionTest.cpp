@@ -44,13 +44,13 @@ struct Rung {
 };
 constexpr Rung kLadder[] = {
     {1, kAll, kAll},
-    {8, kPays | kKeepsUp | kCoins, kAll},
+    {8, kPays | kKeepsUp, kAll},
     {2, kPays | kKeepsUp, kAll},
     {3, kPays, kAll},
     {4, kPays, kPays | kDayOne | kKeepsUp},
     {5, kPays, kPays | kDayOne},
     {6, kPays, kPays},
-    {9, kPays | kDayOne, kAll},
+    {9, kPays | kKeepsUp, kPays | kDayOne},
     {10, kPays | kDayOne, kPays | kDayOne},
     {7, kPays, kPays | kDayOne | kShare},
 };
