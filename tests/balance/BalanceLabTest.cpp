@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,13 +11,6 @@
 #include "../host/RunCommand.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Both programs run with the test's own environment, as a user would start them.
 CommandResult balance(std::vector<std::string> args, const TempDir& dir) {
@@ -42,7 +34,7 @@ std::vector<std::string> fields(const std::string& line) {
 
 // Rows of a CSV file as maps from the header's names.
 std::vector<std::map<std::string, std::string>> readCsv(const std::string& path) {
-    const std::vector<std::string> all = lines(slurp(path));
+    const std::vector<std::string> all = lines(readFile(path));
     std::vector<std::map<std::string, std::string>> rows;
     if (all.empty()) return rows;
     const std::vector<std::string> names = fields(all.front());
@@ -86,7 +78,7 @@ TEST(BalanceLab, SweepWritesOneRowARunAndASelfContainedReport) {
         if (row.at("truck") == "1" && row.at("location") == "1") distances.insert(row.at("distance"));
     EXPECT_GT(distances.size(), 10u);
 
-    const std::string report = slurp(dir.file("out/report.html"));
+    const std::string report = readFile(dir.file("out/report.html"));
     ASSERT_FALSE(report.empty());
     EXPECT_NE(report.find("src=\"data:image/png;base64,"), std::string::npos);
     EXPECT_EQ(report.find("src=\"http"), std::string::npos);
@@ -100,7 +92,7 @@ TEST(BalanceLab, SameSeedGivesTheSameFileWithOneProcessOrEight) {
     ASSERT_EQ(one.status, 0) << one.err;
     const CommandResult eight = balance(with(sweep, {"--jobs", "8", "--out", dir.file("eight")}), dir);
     ASSERT_EQ(eight.status, 0) << eight.err;
-    const std::string a = slurp(dir.file("one/runs.csv")), b = slurp(dir.file("eight/runs.csv"));
+    const std::string a = readFile(dir.file("one/runs.csv")), b = readFile(dir.file("eight/runs.csv"));
     EXPECT_EQ(lines(a).size(), 25u);
     EXPECT_EQ(a, b);
 
@@ -132,7 +124,7 @@ TEST(BalanceLab, ShardsMergedEqualTheWholeSweep) {
     EXPECT_EQ(shardRows, 16u);
     const CommandResult merged = balance(merge, dir);
     ASSERT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(slurp(dir.file("merged/runs.csv")), slurp(dir.file("whole/runs.csv")));
+    EXPECT_EQ(readFile(dir.file("merged/runs.csv")), readFile(dir.file("whole/runs.csv")));
 
     // Overlapping shards would count runs twice.
     const CommandResult twice = balance({"merge", "--no-report", "--out", dir.file("twice"), dir.file("shard1"), dir.file("shard1")}, dir);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "DBTest.h"
 #include "DesktopHost.h"
@@ -27,13 +26,6 @@ namespace fs = std::filesystem;
 
 const std::string kAssets = RIDGEHAUL_ASSET_DIR;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 enum class Harm { Missing, Garbage, Truncated };
 
 const char* harmName(Harm harm) {
@@ -46,7 +38,7 @@ const char* harmName(Harm harm) {
 
 // Replaces `path` (a link into the real tree or a copy) by its damaged form.
 void harmFile(const std::string& path, Harm harm) {
-    const std::string real = slurp(path);
+    const std::string real = readFile(path);
     fs::remove(path);
     if (harm == Harm::Garbage) std::ofstream(path, std::ios::binary) << std::string("\x89garbage\0\xff\xfe{[", 14);
     if (harm == Harm::Truncated) std::ofstream(path, std::ios::binary) << real.substr(0, real.size() / 3);
@@ -159,7 +151,7 @@ TEST(HostSettingsFault, ACorruptSettingsFileIsKeptAsideAndTheGameRuns) {
     for (const auto& entry : fs::directory_iterator(dir.file("data")))
         if (entry.path().filename().string().starts_with("settings.json.corrupt-")) {
             ++aside;
-            EXPECT_EQ(slurp(entry.path()), torn);
+            EXPECT_EQ(readFile(entry.path()), torn);
         }
     EXPECT_EQ(aside, 1);
     engine::SettingsStore fresh;

@@ -14,3 +14,5 @@ CommandResult runRidgehaul(const std::vector<std::string>& args, const std::stri
                            const std::vector<std::string>& env = {"RIDGEHAUL_LOG=debug"},
                            const std::string& program = RIDGEHAUL_BINARY);
 std::string writeFile(const std::string& path, const std::string& text);
+// The whole file, or nothing if it cannot be read.
+std::string readFile(const std::string& path);
