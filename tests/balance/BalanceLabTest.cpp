@@ -70,6 +70,7 @@ TEST(BalanceLab, SweepWritesOneRowARunAndASelfContainedReport) {
         EXPECT_TRUE(row.at("end") == "police" || row.at("end") == "wreck" || row.at("end") == "driving");
         EXPECT_EQ(row.at("engine") + row.at("shocks") + row.at("tires"), "111");
         EXPECT_GE(std::stof(row.at("health")), 0.0f);
+        EXPECT_GE(std::stoi(row.at("rollovers")), 0);
     }
     EXPECT_EQ(perConfiguration, (std::map<std::string, int>{{"1:1", 20}, {"1:5", 20}, {"2:1", 20}, {"2:5", 20}}));
     // Twenty seeds give twenty different runs, not one run copied.

@@ -20,6 +20,7 @@ struct RunRecord {
     float health = 100;
     std::string end = "driving";  // "police", "wreck" or "driving" (the frame limit came first)
     long frames = 0;
+    int rollovers = 0;  // times the body went over and came back onto its wheels
 
     static const char* csvHeader();
     std::string toCsv() const;

@@ -6,7 +6,10 @@
 #include <typeinfo>
 #include <system_error>
 
+#include <box2d/box2d.h>
+
 #include "CarefulDriver.h"
+#include "RolloverCounter.h"
 #include "DesktopHost.h"
 #include "ScratchDir.h"
 #include "HostOptions.h"
@@ -125,6 +128,7 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
     // that follows this run's driving screen counts.
     bool driving = false;
     CarefulDriver careful;
+    RolloverCounter rollovers;
     std::optional<RunRecord> record;
     long frames = 0;
     while (frames < setup.maxFrames) {
@@ -132,13 +136,15 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
         const bool going = host.runFrame();
         ++frames;
         // The results screen is on the stage once the run has been settled.
-        driving = driving || runningScreen<PlayLayer>();
+        PlayLayer* layer = runningScreen<PlayLayer>();
+        driving = driving || layer;
+        if (b2Body* body = layer ? layer->bodyOf(layer->getTruckBody()) : nullptr) rollovers.onAngle(body->GetAngle());
         if (GameOverLayer* results = runningScreen<GameOverLayer>(); results && driving) {
             if (const GameState* state = results->getGameState())
                 record = recordOf(setup, *state, state->caughtByCop ? "police" : "wreck", frames);
             break;
         }
-        if (!going || (driving && !runningScreen<PlayLayer>())) break;
+        if (!going || (driving && !layer)) break;
     }
     if (!record) {
         PlayLayer* layer = runningScreen<PlayLayer>();
@@ -149,6 +155,7 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
                     " left the driving screen without results (after " + std::to_string(frames) + " frames, " +
                     runningScreenNames() + " on the stage)";
     }
+    if (record) record->rollovers = rollovers.count();
     return record;
 }
 

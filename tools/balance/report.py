@@ -154,10 +154,11 @@ def summary_table(runs):
                                "%.2f" % mean([int(r["checkpoints"]) for r in rs]),
                                "%.2f" % mean([int(r["cargo_delivered"]) for r in rs]),
                                "%.1f" % mean([int(r["coins"]) for r in rs]),
-                               "%.1f" % mean([float(r["health"]) for r in rs])]
+                               "%.1f" % mean([float(r["health"]) for r in rs]),
+                               "%.1f" % mean([int(r["rollovers"]) for r in rs])]
                     + ["%.0f%%" % (100.0 * ends[e] / n) for e in ENDS])
     return table(["truck", "location", "levels", "style", "runs", "miles", "seconds", "checkpoints", "cargo",
-                  "coins", "health at end"] + list(ENDS), rows)
+                  "coins", "health at end", "rollovers"] + list(ENDS), rows)
 
 
 def skill_table(runs):
