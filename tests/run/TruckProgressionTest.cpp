@@ -9,13 +9,17 @@
 //  - a new truck on the day it is bought is no step down from the first truck;
 //  - fully upgraded, its coins a run do not fall below those of the trucks before it;
 //  - the share-offer truck at its first upgrades goes as far as the first truck with
-//    everything bought.
+//    everything bought;
+//  - on the day it is bought no truck rolls over, and fully upgraded none rolls over
+//    more often than it does today (a tyre that spins up in the air turns the truck
+//    over, and a change that buys distance with cartwheels shows here).
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "RolloverCounter.h"
 #include "ShippedTruckTest.h"
 
 
@@ -36,29 +40,34 @@ enum Holds : unsigned { kPays = 1, kDayOne = 2, kKeepsUp = 4, kCoins = 8, kShare
 constexpr unsigned kAll = kPays | kDayOne | kKeepsUp | kCoins;
 
 // The trucks in the order they are unlocked, the share truck last, with what each
-// holds today at location 1 and at location 5 (docs/balance.md has the gaps).
+// holds today at location 1 and at location 5 (docs/balance.md has the gaps), and
+// how often each rolls over fully upgraded today (median of the seeds).
 struct Rung {
     int truck;
     unsigned atFirst;  // location 1
     unsigned atFifth;  // location 5
+    int rollsFirst, rollsFifth;
 };
 constexpr Rung kLadder[] = {
-    {1, kAll, kAll},
-    {8, kPays | kKeepsUp, kAll},
-    {2, kPays | kKeepsUp, kAll},
-    {3, kPays, kAll},
-    {4, kPays, kPays | kDayOne | kKeepsUp},
-    {5, kPays, kPays | kDayOne},
-    {6, kPays, kPays},
-    {9, kPays | kKeepsUp, kPays | kDayOne},
-    {10, kPays | kDayOne, kPays | kDayOne},
-    {7, kPays, kPays | kDayOne | kShare},
+    {1, kAll, kAll, 0, 0},
+    {8, kPays | kKeepsUp, kAll, 1, 2},
+    {2, kPays | kKeepsUp, kAll, 4, 2},
+    {3, kPays, kAll, 4, 4},
+    {4, kPays, kPays | kDayOne | kKeepsUp, 4, 2},
+    {5, kPays, kPays | kDayOne, 4, 1},
+    {6, kPays, kPays, 0, 1},
+    {9, kPays | kKeepsUp, kPays | kDayOne, 1, 1},
+    {10, kPays | kDayOne, kPays | kDayOne, 0, 1},
+    {7, kPays, kPays | kDayOne | kShare, 1, 1},
 };
+// A rollover more than today's in the median is chance; two are a change.
+constexpr int kRolloverSlack = 1;
 constexpr int kShareTruck = 7;
 
 struct RunResult {
     float miles = 0;
     int coins = 0;
+    int rollovers = 0;
 };
 
 class TruckProgressionTest : public ShippedTruckTest, public ::testing::WithParamInterface<int> {
@@ -76,10 +85,14 @@ protected:
         // The truck settles on its springs while the player closes the shop.
         for (int frame = 0; frame < kSettleFrames; ++frame) director.drawFrame(kFrame);
         pressForward();
+        RolloverCounter rollovers;
+        b2Body* body = layer->bodyOf(layer->getTruckBody());
         for (int frame = 0; frame < kFrameLimit && !state->gameOver; ++frame) {
             tiltAgainstFlip(layer);
             director.drawFrame(kFrame);
+            if (body) rollovers.onAngle(body->GetAngle());
         }
+        run.rollovers = rollovers.count();
         run.miles = state->distance;
         run.coins = layer->getRunCoinCounter();
         closeRun();
@@ -92,17 +105,20 @@ protected:
         auto it = medians.find(key);
         if (it != medians.end()) return it->second;
         std::vector<float> miles;
-        std::vector<int> coins;
+        std::vector<int> coins, rollovers;
         for (int seed : kSeeds) {
             const RunResult run = drive(GetParam(), truck, upgrade, seed);
             miles.push_back(run.miles);
             coins.push_back(run.coins);
+            rollovers.push_back(run.rollovers);
         }
         std::sort(miles.begin(), miles.end());
         std::sort(coins.begin(), coins.end());
-        const RunResult result{miles[miles.size() / 2], coins[coins.size() / 2]};
-        std::printf("location %d truck %2d at %d/%d/%d: %.2f miles (%.2f .. %.2f), %d coins\n", GetParam(), truck,
-                    upgrade, upgrade, upgrade, result.miles, miles.front(), miles.back(), result.coins);
+        std::sort(rollovers.begin(), rollovers.end());
+        const RunResult result{miles[miles.size() / 2], coins[coins.size() / 2], rollovers[rollovers.size() / 2]};
+        std::printf("location %d truck %2d at %d/%d/%d: %.2f miles (%.2f .. %.2f), %d coins, %d rollovers\n", GetParam(),
+                    truck, upgrade, upgrade, upgrade, result.miles, miles.front(), miles.back(), result.coins,
+                    result.rollovers);
         return medians[key] = result;
     }
 
@@ -138,6 +154,9 @@ TEST_P(TruckProgressionTest, EveryTruckIsWorthItsPrice) {
         if (holds & kShare) {
             EXPECT_GE(base.miles, firstFull.miles) << where << " against truck 1 fully upgraded";
         }
+        EXPECT_EQ(base.rollovers, 0) << where << " rolls over on the day it is bought";
+        EXPECT_LE(full.rollovers, (location == 1 ? rung.rollsFirst : rung.rollsFifth) + kRolloverSlack)
+            << where << " rolls over more often fully upgraded";
         if (rung.truck == kShareTruck) continue;  // the share truck sets no bar for the ladder
         bestMiles = std::max(bestMiles, full.miles);
         bestCoins = std::max(bestCoins, full.coins);
