@@ -50,13 +50,13 @@ struct Rung {
 };
 constexpr Rung kLadder[] = {
     {1, kAll, kAll, 0, 0},
-    {8, kPays | kKeepsUp, kAll, 1, 2},
-    {2, kPays | kKeepsUp, kAll, 4, 2},
-    {3, kPays, kAll, 4, 4},
-    {4, kPays, kPays | kDayOne | kKeepsUp, 4, 2},
+    {8, kPays | kKeepsUp, kPays | kDayOne | kKeepsUp, 1, 1},
+    {2, kPays | kDayOne | kKeepsUp, kAll, 4, 1},
+    {3, kPays | kKeepsUp, kAll, 4, 4},
+    {4, kPays | kKeepsUp, kPays | kDayOne | kKeepsUp, 4, 2},
     {5, kPays, kPays | kDayOne, 4, 1},
     {6, kPays, kPays, 0, 1},
-    {9, kPays | kKeepsUp, kPays | kDayOne, 1, 1},
+    {9, kPays | kKeepsUp, kAll, 1, 1},
     {10, kPays | kDayOne, kPays | kDayOne, 0, 1},
     {7, kPays, kPays | kDayOne | kShare, 1, 1},
 };

@@ -80,8 +80,8 @@ TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.
 DEAD = dict(tyre_bounce=0.0, body_bounce=0.0)
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    8: dict(DEAD, floor=0.10, cab_fill=0.52, ring=(24, 1.5), damping=12, frame=(5, 14)),
-    2: dict(DEAD, floor=0.18, cab_fill=0.16, ring=(24, 1.5), damping=14.8, frame=(2.3, 8.0)),
+    8: dict(DEAD, floor=0.10, cab_fill=0.52, ring=(24, 1.5), damping=18, frame=(5, 14)),
+    2: dict(DEAD, floor=0.18, cab_fill=0.16, ring=(24, 1.5), damping=30, frame=(2.3, 8.0)),
     3: dict(DEAD, floor=0.20, cab_fill=0.44, rim=(24, 0.065), damping=14, frame=(1.5, 9.0)),
     4: dict(DEAD, floor=0.32, cab_fill=0.83, rim=(32, 0.064), damping=21.6, frame=(2.1, 13.8)),
     5: dict(DEAD, floor=0.10, cab_fill=0.15, rim=(20, 0.043), damping=12, frame=(3, 10)),
