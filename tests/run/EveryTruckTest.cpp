@@ -1,7 +1,8 @@
 // Every truck can be driven: holding forward from the start, and tipping the
 // phone against a flip the way a player does, each of the ten trucks reaches the
 // first checkpoint at each of the five locations within 90 seconds of game time,
-// and sooner once all its upgrades are bought.
+// and sooner once all its upgrades are bought; on earth it brings its starting load
+// over the first hills on the day it is bought.
 #include <algorithm>
 #include <cstdio>
 
@@ -111,6 +112,53 @@ TEST_P(EveryTruckTest, ReachesTheFirstCheckpointAndFasterWhenUpgraded) {
         // What the first checkpoint paid is printed for tuning; flat out over the
         // hills much of the load is lost, as it should be.
         std::printf("location %d truck %2d: %.2f s, upgraded %.2f s, %d coins\n", location, truck, base, full, coins);
+    }
+}
+
+// On the day it is bought a truck brings its starting load over the first hills:
+// held flat out for the first 1,000 points on three seeds, every truck still has at
+// least two thirds of it on the bed (truck 1 at location 4 keeps exactly that, the
+// others five sixths or more). A body that rears up when it pulls away, or throws
+// the barrels off the first crest, fails here. Not held on the moon, where under a
+// fifth of the pull nearly every truck lifts its nose pulling away and the barrels
+// tip back over the tailgate in the first three seconds; front weight that stops it
+// costs the truck much of its distance (docs/balance.md).
+TEST_P(EveryTruckTest, KeepsItsLoadOverTheFirstHills) {
+    const int location = GetParam();
+    if (location == 5) GTEST_SKIP() << "the moon: see above";
+    constexpr float kFirstHills = 1000;  // points past the start
+    for (int truck = 1; truck <= 10; ++truck) {
+        if (!kFullMatrix && truck != location && truck != location + 5) continue;
+        int started = 0, kept = 0;
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            PlayLayer* layer = openRun(location, truck, 1, static_cast<unsigned>(1000 + location * 10 + truck) + seed * 7);
+            ASSERT_NE(layer, nullptr);
+            auto& director = engine::Director::shared();
+            director.drawFrame(kFrame);
+            const std::vector<engine::Node*> load = layer->spritesWithTag(PlayLayer::kTagCargo);
+            // A barrel that left the bed goes back to the pool and may come round
+            // again as a new one: once gone, it stays counted as gone.
+            std::vector<bool> gone(load.size(), false);
+            const float startX = layer->getTruckBody()->getPositionX();
+            bool over = false;
+            pressForward();
+            for (int frame = 0; frame < static_cast<int>(kLimit / kFrame) && !over; ++frame) {
+                tiltAgainstFlip(layer);
+                director.drawFrame(kFrame);
+                if (ended || state->checkpointsPassed > 0) break;  // a fence pays for the load and takes it
+                for (size_t i = 0; i < load.size(); ++i) gone[i] = gone[i] || load[i]->getTag() != PlayLayer::kTagCargo;
+                over = layer->getTruckBody()->getPositionX() - startX >= kFirstHills;
+            }
+            EXPECT_TRUE(over) << "truck " << truck << " at location " << location << " seed " << seed
+                              << " never got over the first hills";
+            started += static_cast<int>(load.size());
+            kept += static_cast<int>(std::count(gone.begin(), gone.end(), false));
+            closeRun();
+        }
+        EXPECT_GT(started, 0) << "truck " << truck << " starts loaded";
+        EXPECT_GE(3 * kept, 2 * started) << "truck " << truck << " at location " << location << " kept " << kept << " of "
+                                         << started;
+        std::printf("location %d truck %2d: kept %d of %d over the first hills\n", location, truck, kept, started);
     }
 }
 
