@@ -22,9 +22,10 @@ constexpr bool kFullMatrix = true;
 
 class EveryTruckTest : public ShippedTruckTest, public ::testing::WithParamInterface<int> {
 protected:
-    // The run of one truck at one location, on its own seed, after its first frame; the layer, or null.
-    PlayLayer* startRun(int location, int truck, int upgrade) {
-        PlayLayer* layer = openRun(location, truck, upgrade, static_cast<unsigned>(1000 + location * 10 + truck));
+    // The run of one truck at one location, on its own seed (moved by `seedStep` for
+    // another run of the same truck), after its first frame; the layer, or null.
+    PlayLayer* startRun(int location, int truck, int upgrade, unsigned seedStep = 0) {
+        PlayLayer* layer = openRun(location, truck, upgrade, static_cast<unsigned>(1000 + location * 10 + truck) + seedStep);
         if (layer) engine::Director::shared().drawFrame(kFrame);
         return layer;
     }
@@ -131,10 +132,9 @@ TEST_P(EveryTruckTest, KeepsItsLoadOverTheFirstHills) {
         if (!kFullMatrix && truck != location && truck != location + 5) continue;
         int started = 0, kept = 0;
         for (unsigned seed = 1; seed <= 3; ++seed) {
-            PlayLayer* layer = openRun(location, truck, 1, static_cast<unsigned>(1000 + location * 10 + truck) + seed * 7);
+            PlayLayer* layer = startRun(location, truck, 1, seed * 7);
             ASSERT_NE(layer, nullptr);
             auto& director = engine::Director::shared();
-            director.drawFrame(kFrame);
             const std::vector<engine::Node*> load = layer->spritesWithTag(PlayLayer::kTagCargo);
             // A barrel that left the bed goes back to the pool and may come round
             // again as a new one: once gone, it stays counted as gone.
