@@ -100,6 +100,14 @@ public:
 
     // Police, damage, run end.
     void updateCopPosition(float dx);
+    // Before the first checkpoint: a truck that lies on its roof for kRoofSeconds,
+    // or gets no further for kStallSeconds, starts the chase, so the police ends a
+    // run that would otherwise never end and the run's coins are banked as at any end.
+    void watchForStall();
+    static constexpr float kRoofSeconds = 3.0f;
+    static constexpr float kStallSeconds = 5.0f;
+    static constexpr float kProgressPoints = 30.0f;  // further than this counts as getting on
+    static constexpr float kRoofDegrees = 135.0f;    // turned past this the truck lies on its roof
     void updateHealth();
     void highlightDamage();
     void showGameOver();
@@ -292,6 +300,12 @@ private:
     int runCoinCounter_ = 0;
     bool started_ = false;
     bool chaseOn_ = false;
+    // The stall watch before the first checkpoint: the furthest x reached and when,
+    // and when the truck was last the right way up (run time).
+    bool stallWatched_ = false;
+    float bestX_ = 0;
+    float progressTime_ = 0;
+    float uprightTime_ = 0;
     // Ground contacts of each truck body, and the bodies that have left the ground
     // (none at the start: the truck is set down onto the road).
     std::map<const engine::Node*, int> groundContacts_;

@@ -213,6 +213,7 @@ void PlayLayer::update(float dt) {
     }
     // 20.
     if (state->gameOver) showGameOver();
+    watchForStall();
     // 21.
     updateCopPosition(dx);
 }

@@ -2,6 +2,7 @@
 #include "run/PlayLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <box2d/box2d.h>
 
@@ -10,6 +11,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/ui/Texture2D.h"
 #include "levelkit/LevelSprite.h"
@@ -97,6 +99,29 @@ void PlayLayer::updateCopPosition(float dx) {
         sirenLook(0, false);
         stopLoop(sirenSoundId_);
     }
+}
+
+void PlayLayer::watchForStall() {
+    GameState* state = gameState_;
+    if (!state || state->gameOver || chaseOn_ || !started_ || !truckBody_) return;
+    const float now = state->elapsed;
+    const float x = truckBody_->getPositionX();
+    if (!stallWatched_) {
+        stallWatched_ = true;
+        bestX_ = x;
+        progressTime_ = uprightTime_ = now;
+    } else if (x > bestX_ + kProgressPoints) {
+        bestX_ = x;
+        progressTime_ = now;
+    }
+    if (std::abs(std::remainder(truckBody_->getRotation(), 360.0f)) <= kRoofDegrees) uprightTime_ = now;
+    const bool onRoof = now - uprightTime_ >= kRoofSeconds;
+    if (!onRoof && now - progressTime_ < kStallSeconds) return;
+    engine::logInfo("the truck %s before the first checkpoint: the police gives chase",
+                    onRoof ? "lies on its roof" : "gets no further");
+    // As at a checkpoint: the chase is on and a car far behind is pulled up (not sped up).
+    chaseOn_ = true;
+    state->copX = std::max(state->copX, x - 3 * state->copUnit);
 }
 
 void PlayLayer::applyDamage() {

@@ -98,9 +98,15 @@ void PlayLayer::clickedWrench() {
 void PlayLayer::endNitrous() {
     GameState* state = gameState_;
     if (activeNitrousSmoke_ && isEffectActive(activeNitrousSmoke_)) stopEffect(activeNitrousSmoke_);
-    driveJoints(0, kBrakeTorque, false);
     state->nitrousTime = 0;
     state->nitrousActive = false;
+    // A pedal still held when the burn ends is, to the player, pressed: the truck
+    // drives on its way at once. With none held it rolls freely until the next press.
+    if (!pedalTouches_.empty()) {
+        pressPedal(pedalTouches_.back().second);
+        return;
+    }
+    driveJoints(0, kBrakeTorque, false);
     state->accelerating = false;
 }
 

@@ -18,6 +18,7 @@ HelpLayer::~HelpLayer() {
     engine::setRetained(nextBtn, static_cast<engine::MenuItemImage*>(nullptr));
     engine::setRetained(doneBtn, static_cast<engine::MenuItemImage*>(nullptr));
     engine::setRetained(controlsText, static_cast<engine::LabelTTF*>(nullptr));
+    engine::setRetained(powerUpsLabel, static_cast<engine::LabelTTF*>(nullptr));
 }
 
 std::string HelpLayer::drivingText(const ControlNames& controls) {
@@ -25,6 +26,14 @@ std::string HelpLayer::drivingText(const ControlNames& controls) {
            " to tip the truck forward or back. " + controls.pause +
            " pauses the run. Land softly: a hard hit on the ground costs health, and a truck whose health "
            "reaches zero is wrecked and ends the run.";
+}
+
+std::string HelpLayer::powerUpsText(const ControlNames& controls) {
+    return "Buy power-ups before a run: nitrous (50 coins) shoots the truck forward for two seconds, the doubler "
+           "(50 coins) doubles the coins of the next checkpoint, and the wrench (5 dollars) repairs the truck fully "
+           "in the middle of a run. In a run, " +
+           controls.press + " " + controls.nitrous + " to fire nitrous, " + controls.doubler + " for the doubler and " +
+           controls.wrench + " for the wrench.";
 }
 
 std::string HelpLayer::pageTimeline(int page) { return "Step " + std::to_string(page); }
@@ -41,6 +50,7 @@ bool HelpLayer::bindMember(engine::Ref* target, const std::string& name, engine:
     RIDGEHAUL_BIND_MEMBER("nextBtn", engine::MenuItemImage, nextBtn);
     RIDGEHAUL_BIND_MEMBER("doneBtn", engine::MenuItemImage, doneBtn);
     RIDGEHAUL_BIND_MEMBER("controlsText", engine::LabelTTF, controlsText);
+    RIDGEHAUL_BIND_MEMBER("powerUpsText", engine::LabelTTF, powerUpsLabel);
     return false;
 }
 
@@ -48,7 +58,9 @@ void HelpLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     step = 1;
     if (prevBtn) prevBtn->setVisible(false);
     // The controls named as the player's device has them: pedals, keys or a controller.
-    if (controlsText) controlsText->setString(drivingText(ControlNames::current()));
+    const ControlNames& controls = ControlNames::current();
+    if (controlsText) controlsText->setString(drivingText(controls));
+    if (powerUpsLabel) powerUpsLabel->setString(powerUpsText(controls));
     engine::Analytics::shared().logEvent("Page_Help");
     engine::Analytics::shared().logPageView();
 }

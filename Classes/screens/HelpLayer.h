@@ -35,6 +35,9 @@ public:
     // The driving page's text for the device's controls.
     static std::string drivingText(const ControlNames& controls);
     engine::LabelTTF* getControlsText() const { return controlsText; }
+    // The power-ups page's text: what each one does and how to fire it on the device.
+    static std::string powerUpsText(const ControlNames& controls);
+    engine::LabelTTF* getPowerUpsText() const { return powerUpsLabel; }
     engine::MenuItemImage* getNextButton() const { return nextBtn; }
     engine::MenuItemImage* getDoneButton() const { return doneBtn; }
 
@@ -46,4 +49,5 @@ protected:
     engine::MenuItemImage* nextBtn = nullptr;
     engine::MenuItemImage* doneBtn = nullptr;  // in Next's place on the last page
     engine::LabelTTF* controlsText = nullptr;
+    engine::LabelTTF* powerUpsLabel = nullptr;
 };

@@ -11,6 +11,11 @@ public:
     std::string reverse = "the left pedal";   // held to back up
     std::string tilt = "Tilt the device";     // starts "... to tip the truck"
     std::string pause = "The pause button";   // starts "... pauses the run"
+    // The power-ups: "In a run, <press> <nitrous> to fire nitrous, <doubler> for ...".
+    std::string press = "tap";
+    std::string nitrous = "the nitrous button";
+    std::string doubler = "the doubler button";
+    std::string wrench = "the wrench button";
 
     static ControlNames touch() { return {}; }
     // The device in use now; touch until a host says otherwise.

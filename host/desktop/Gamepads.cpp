@@ -98,6 +98,10 @@ ControlNames Gamepads::controlNames() {
     names.reverse = "the left trigger";
     names.tilt = "Push the left stick left or right";
     names.pause = "Start";
+    names.press = "press";
+    names.nitrous = "the left shoulder button";
+    names.doubler = "the right shoulder button";
+    names.wrench = "Y";
     return names;
 }
 

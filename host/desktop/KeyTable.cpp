@@ -1,5 +1,6 @@
 #include "KeyTable.h"
 
+#include "KeyBindings.h"
 #include "engine/input/KeyDispatcher.h"
 
 using engine::KeyDispatcher;
@@ -12,6 +13,9 @@ std::vector<KeyTable::Row>& KeyTable::rows() {
         {SDL_SCANCODE_UP, KeyDispatcher::kUp},       {SDL_SCANCODE_DOWN, KeyDispatcher::kDown},
         {SDL_SCANCODE_ESCAPE, KeyDispatcher::kBack}, {SDL_SCANCODE_SPACE, KeyDispatcher::kSelect},
         {SDL_SCANCODE_RETURN, KeyDispatcher::kSelect}, {SDL_SCANCODE_KP_ENTER, KeyDispatcher::kSelect},
+        // The power-ups on the row above the drive keys, in reach of the forward finger.
+        {SDL_SCANCODE_E, KeyBindings::kNitrous},     {SDL_SCANCODE_R, KeyBindings::kDoubler},
+        {SDL_SCANCODE_T, KeyBindings::kWrench},
     };
     return table;
 }
@@ -42,5 +46,9 @@ ControlNames KeyTable::controlNames() {
     names.reverse = labelsOf(KeyDispatcher::kReverse) + " (or " + labelsOf(KeyDispatcher::kLeft) + ")";
     names.tilt = "Press " + labelsOf(KeyDispatcher::kTiltUp) + " or " + labelsOf(KeyDispatcher::kTiltDown);
     names.pause = labelsOf(KeyDispatcher::kBack);
+    names.press = "press";
+    names.nitrous = labelsOf(KeyBindings::kNitrous);
+    names.doubler = labelsOf(KeyBindings::kDoubler);
+    names.wrench = labelsOf(KeyBindings::kWrench);
     return names;
 }

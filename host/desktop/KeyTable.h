@@ -15,7 +15,7 @@ class KeyTable {
 public:
     struct Row {
         SDL_Scancode place;
-        std::string name;  // KeyDispatcher's name: "forward", "back", ...
+        std::string name;  // KeyDispatcher's or KeyBindings' name: "forward", "back", "nitrous", ...
     };
 
     // The table in use; a test may change it and put it back.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Gamepads.h"
+#include "KeyBindings.h"
 #include "engine/input/KeyDispatcher.h"
 
 namespace {
@@ -43,7 +44,8 @@ bool Script::isKnownKey(const std::string& name) {
     using engine::KeyDispatcher;
     for (const char* known : {KeyDispatcher::kForward, KeyDispatcher::kReverse, KeyDispatcher::kTiltUp,
                               KeyDispatcher::kTiltDown, KeyDispatcher::kBack, KeyDispatcher::kSelect, KeyDispatcher::kUp,
-                              KeyDispatcher::kDown, KeyDispatcher::kLeft, KeyDispatcher::kRight})
+                              KeyDispatcher::kDown, KeyDispatcher::kLeft, KeyDispatcher::kRight, KeyBindings::kNitrous,
+                              KeyBindings::kDoubler, KeyBindings::kWrench})
         if (name == known) return true;
     return false;
 }
@@ -93,7 +95,8 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
             if (w.size() != 3 || (w[2] != "down" && w[2] != "up")) return fail("key needs a name and down or up");
             if (!isKnownKey(w[1]))
                 return fail("unknown key " + w[1] +
-                            "; keys are forward, reverse, tiltUp, tiltDown, back, select, up, down, left, right");
+                            "; keys are forward, reverse, tiltUp, tiltDown, back, select, up, down, left, right, "
+                              "nitrous, doubler, wrench");
             c.kind = Kind::Key;
             c.name = w[1];
             c.down = w[2] == "down";

@@ -10,8 +10,9 @@
 //   expect-scene CLASS      type TEXT                   expect-text NAME TEXT
 //   pad BUTTON down|up      pad unplug                  axis NAME VALUE
 //   expect-focus NAME
-// Keys are forward, reverse, tiltUp, tiltDown, back, select and the arrows up,
-// down, left, right (focus moves; drive and tilt on the driving screen). BUTTON
+// Keys are forward, reverse, tiltUp, tiltDown, back, select, the arrows up,
+// down, left, right (focus moves; drive and tilt on the driving screen) and the
+// power-ups nitrous, doubler, wrench (fired while driving). BUTTON
 // and NAME of a pad are SDL's game-controller names (a, b, x, y, back, start,
 // leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright; leftx, lefty,
 // lefttrigger, righttrigger), VALUE from -1 to 1. `pad unplug` pulls the

@@ -51,6 +51,10 @@ class NoMouseFlowTest : public ::testing::TestWithParam<NoMouseCase> {};
 TEST_P(NoMouseFlowTest, PlaysFromTheMenuIntoARunAndOutShowingTheFocus) {
     const NoMouseCase& c = GetParam();
     TempDir data;
+    // A fresh save that holds one of each power-up; the run fires nitrous by key or button.
+    writeFile(data.path() + "/settings.json",
+              R"({"coins": 0, "defaultsVersion": 1, "dollars": 0, "nitrous": 1, "doubler": 1, "wrenchs": 1,)"
+              R"( "xp": 0, "xplevel": 1})");
     // The screenshots stay in screenshots/<script name>/ of this build folder, to be looked at.
     const std::string shots = std::string(RIDGEHAUL_SCREENSHOT_DIR) + c.prefix + "/";
     std::filesystem::remove_all(shots);
@@ -60,6 +64,10 @@ TEST_P(NoMouseFlowTest, PlaysFromTheMenuIntoARunAndOutShowingTheFocus) {
                                    shots);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(milesWhenQuit(r.err), 0.05) << r.err;
+    const std::string saved = readFile(data.path() + "/settings.json");
+    EXPECT_NE(saved.find("\"nitrous\": 0"), std::string::npos) << "nitrous not fired: " << saved;
+    EXPECT_NE(saved.find("\"doubler\": 1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"wrenchs\": 1"), std::string::npos) << saved;
     for (const char* name : {"01-main", "02-map", "03-pre-play-carousel", "04-shop", "06-pause", "07-pause-quit"}) {
         SCOPED_TRACE(name);
         Shot shot;

@@ -8,9 +8,13 @@
 #include "EngineTest.h"
 #include "HostInput.h"
 #include "KeyBindings.h"
+#include "KeyTable.h"
+#include "screens/HelpLayer.h"
 #include "progress/DBUtil.h"
 #include "run/PlayLayer.h"
 #include "shell/GameState.h"
+#include "shell/StoredSettings.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDelegate.h"
@@ -40,6 +44,9 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
     case SDLK_SPACE: e.key.keysym.scancode = SDL_SCANCODE_SPACE; break;
     case SDLK_RETURN: e.key.keysym.scancode = SDL_SCANCODE_RETURN; break;
     case SDLK_KP_ENTER: e.key.keysym.scancode = SDL_SCANCODE_KP_ENTER; break;
+    case SDLK_e: e.key.keysym.scancode = SDL_SCANCODE_E; break;
+    case SDLK_r: e.key.keysym.scancode = SDL_SCANCODE_R; break;
+    case SDLK_t: e.key.keysym.scancode = SDL_SCANCODE_T; break;
     default: break;
     }
     return e;
@@ -324,4 +331,48 @@ TEST_F(DriveKeysTest, EachKeyLetsGoOfItsOwnPedalOnly) {
     EXPECT_GT(layer->getTruckBody()->getPositionX(), x + 10);
     key(SDL_KEYUP, SDLK_RIGHT);
     EXPECT_FALSE(state->accelerating);
+}
+
+// The power-up keys on the real driving screen: E fires nitrous, R the doubler,
+// T the wrench, each once; the forward key held through the burn drives on at
+// once when it ends, and lets go when lifted.
+TEST_F(DriveKeysTest, ThePowerUpKeysFireThemAndTheHeldPedalDrivesOnAfterNitrous) {
+    auto& store = engine::SettingsStore::shared();
+    store.setIntegerForKey(StoredSettings::kNitrous, 1);
+    store.setIntegerForKey(StoredSettings::kDoubler, 1);
+    store.setIntegerForKey(StoredSettings::kWrenchs, 1);
+    key(SDL_KEYDOWN, SDLK_RIGHT);
+    ASSERT_TRUE(layer->isStarted());
+    key(SDL_KEYDOWN, SDLK_e);
+    key(SDL_KEYUP, SDLK_e);
+    EXPECT_TRUE(state->nitrousActive);
+    EXPECT_EQ(store.getIntegerForKey(StoredSettings::kNitrous, -1), 0);
+    stepFrames(130);  // the two seconds are over
+    EXPECT_FALSE(state->nitrousActive);
+    EXPECT_TRUE(state->accelerating);
+    EXPECT_EQ(state->direction, 1);
+    const float x = layer->getTruckBody()->getPositionX();
+    stepFrames(60);
+    EXPECT_GT(layer->getTruckBody()->getPositionX(), x + 10);
+    key(SDL_KEYDOWN, SDLK_r);
+    key(SDL_KEYUP, SDLK_r);
+    EXPECT_EQ(layer->getCoinMultiplier(), 2);
+    EXPECT_EQ(store.getIntegerForKey(StoredSettings::kDoubler, -1), 0);
+    state->health = 40;
+    key(SDL_KEYDOWN, SDLK_t);
+    key(SDL_KEYUP, SDLK_t);
+    EXPECT_FLOAT_EQ(state->health, 100);
+    EXPECT_EQ(store.getIntegerForKey(StoredSettings::kWrenchs, -1), 0);
+    key(SDL_KEYUP, SDLK_RIGHT);
+    EXPECT_FALSE(state->accelerating);
+}
+
+// The help's power-up page names the keys of the key table the handling reads.
+TEST(PowerUpKeys, TheHelpNamesTheKeysTheTableBinds) {
+    const std::string help = HelpLayer::powerUpsText(KeyTable::controlNames());
+    EXPECT_NE(help.find("press E to fire nitrous, R for the doubler and T for the wrench"), std::string::npos) << help;
+    for (const char* name : {KeyBindings::kNitrous, KeyBindings::kDoubler, KeyBindings::kWrench})
+        EXPECT_FALSE(KeyTable::labelsOf(name).empty()) << name;
+    const std::string pad = HelpLayer::powerUpsText(Gamepads::controlNames());
+    EXPECT_NE(pad.find("press the left shoulder button to fire nitrous"), std::string::npos) << pad;
 }

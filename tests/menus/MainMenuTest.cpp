@@ -203,6 +203,45 @@ TEST_F(HelpTest, ThePagesNameTheDevicesControlsAndThePoliceAsItDrives) {
     EXPECT_EQ(police.find("from the start"), std::string::npos) << police;
 }
 
+// The power-ups page says how to fire each one on the device in use.
+TEST_F(HelpTest, ThePowerUpsPageSaysHowToFireEachOneOnTheDevice) {
+    const ControlNames saved = ControlNames::current();
+    ControlNames keys;
+    keys.press = "press";
+    keys.nitrous = "E";
+    keys.doubler = "R";
+    keys.wrench = "T";
+    ControlNames pad;
+    pad.press = "press";
+    pad.nitrous = "the left shoulder button";
+    pad.doubler = "the right shoulder button";
+    pad.wrench = "Y";
+    const struct {
+        ControlNames controls;
+        std::vector<std::string> said;
+    } cases[] = {
+        {ControlNames::touch(),
+         {"tap the nitrous button to fire nitrous", "the doubler button for the doubler",
+          "the wrench button for the wrench"}},
+        {keys, {"press E to fire nitrous", "R for the doubler", "T for the wrench"}},
+        {pad, {"press the left shoulder button to fire nitrous", "the right shoulder button for the doubler",
+               "Y for the wrench"}},
+    };
+    for (const auto& c : cases) {
+        ControlNames::setCurrent(c.controls);
+        HelpLayer* help = openHelp();
+        ASSERT_NE(help, nullptr);
+        ASSERT_NE(help->getPowerUpsText(), nullptr);
+        ASSERT_EQ(help->getPowerUpsText()->getParent(), help->findDescendantByName("helpPage5"));
+        const std::string shown = help->getPowerUpsText()->getString();
+        EXPECT_EQ(shown, HelpLayer::powerUpsText(c.controls));
+        EXPECT_NE(shown.find("doubles the coins of the next checkpoint"), std::string::npos) << shown;
+        for (const std::string& words : c.said) EXPECT_NE(shown.find(words), std::string::npos) << words << " in " << shown;
+        engine::Director::shared().reset();
+    }
+    ControlNames::setCurrent(saved);
+}
+
 TEST_F(HelpTest, ButtonsWaitForTheEnteringTimeline) {
     show(MainLayer::createLayer());
     settle();

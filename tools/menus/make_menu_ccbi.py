@@ -201,14 +201,20 @@ HELP_PAGES = [
      "catches the truck, the run is over. "
      "A wrecked truck needs 20 minutes of repairs, or an instant repair for 5 dollars on the map."),
     ("Power-ups",
+     # The game also writes this page for the device in use; this is the phone's.
      "Buy power-ups before a run: nitrous (50 coins) shoots the truck forward for two seconds, "
      "the doubler (50 coins) doubles the coins of the next checkpoint, and the wrench "
-     "(5 dollars) repairs the truck fully in the middle of a run."),
+     "(5 dollars) repairs the truck fully in the middle of a run. In a run, tap the nitrous "
+     "button to fire nitrous, the doubler button for the doubler and the wrench button for the wrench."),
     ("Missions and ranks",
      "Every truck has three missions at a time; each one completed pays a dollar. Coins earned "
      "on the road give experience, and experience raises your rank. Ranks open new locations "
      "and trucks; dollars unlock the trucks, coins buy engine, shocks and tires upgrades."),
 ]
+
+
+# Pages the game rewrites for the controls of the device in use.
+HELP_TEXT_NAMES = {1: "controlsText", 5: "powerUpsText"}
 
 
 def help_scene():
@@ -217,7 +223,7 @@ def help_scene():
         pages.append(layer("helpPage%d" % i, 0, 0, 360, 200, [
             text(title, 180, 186, size=20, color=TITLE),
             text("%d / 6" % i, 180, 4, size=10, color=FAINT),
-            text(body, 180, 108, size=13, width=320, height=130, name="controlsText" if i == 1 else None),
+            text(body, 180, 108, size=13, width=320, height=130, name=HELP_TEXT_NAMES.get(i)),
         ], visible=(i == 1)))
     page_timelines = {}
     for step in range(1, 7):
