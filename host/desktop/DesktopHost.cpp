@@ -243,19 +243,6 @@ bool DesktopHost::runFrame() {
     double workMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
     stats_.record(workMs, director.getRenderer().drawCallsLastFrame(), isDrivingFrame());
 
-    if (!pendingScreenshots_.empty()) {
-        std::vector<std::uint8_t> rgba;
-        int w = 0, h = 0;
-        bool captured = captureFrame(rgba, w, h);
-        for (const std::string& file : pendingScreenshots_) {
-            // Beside each picture, what it shows: the checks of text and panels read both.
-            if (!captured)
-                engine::logWarning("screenshot %s skipped: a headless run has no frame buffer", file.c_str());
-            else if (writeScreenshot(file, rgba, w, h))
-                ScreenInventory::writeFor(file, w, h);
-        }
-        pendingScreenshots_.clear();
-    }
     // The back buffer is gone after the swap, so keep each frame while a final
     // screenshot is wanted: the run may end by the window closing.
     if (!options_.screenshot.empty() && window_) captureFrame(lastFrame_, lastFrameWidth_, lastFrameHeight_);
@@ -273,6 +260,24 @@ bool DesktopHost::runFrame() {
     if (script_) return script_->state() == ScriptRunner::State::Running;
     if (headless_) return framesDrawn_ < kHeadlessFrames;
     return true;
+}
+
+void DesktopHost::screenshot(const std::string& file) {
+    if (!glBackend_) {
+        engine::logWarning("screenshot %s skipped: a headless run has no frame buffer", file.c_str());
+        return;
+    }
+    // Drawn into the back buffer now, not after the commands up to the next wait:
+    // the frame that follows draws over it before anything is shown.
+    engine::Director::shared().drawScene();
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!captureFrame(rgba, w, h)) {
+        engine::logWarning("screenshot %s skipped: the frame cannot be read", file.c_str());
+        return;
+    }
+    // Beside each picture, what it shows: the checks of text and panels read both.
+    if (writeScreenshot(file, rgba, w, h)) ScreenInventory::writeFor(file, w, h);
 }
 
 bool DesktopHost::captureFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {

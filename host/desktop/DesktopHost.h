@@ -65,7 +65,8 @@ private:
     void pressKey(const std::string& name) override { input_.pressKey(name); }
     void releaseKey(const std::string& name) override { input_.releaseKey(name); }
     void tilt(double x) override { input_.tilt(x); }
-    void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
+    // The scene as it stands at the script's line, drawn and read at once.
+    void screenshot(const std::string& file) override;
     // The script's pad is the one controller a headless run listens to, from its first use.
     bool padButton(const std::string& button, bool down, std::string& error) override {
         input_.gamepads().open();
@@ -104,7 +105,6 @@ private:
     std::unique_ptr<engine::GLRenderBackend> glBackend_;
     std::unique_ptr<engine::NullRenderBackend> nullBackend_;
     std::unique_ptr<ScriptRunner> script_;
-    std::vector<std::string> pendingScreenshots_;
     std::vector<std::uint8_t> lastFrame_;
     int lastFrameWidth_ = 0, lastFrameHeight_ = 0;
     FrameStats stats_;

@@ -25,7 +25,7 @@ public:
         virtual void pressKey(const std::string& name) = 0;
         virtual void releaseKey(const std::string& name) = 0;
         virtual void tilt(double x) = 0;
-        // Taken after the frame in which the command ran has been drawn.
+        // The running scene as it stands when the command runs (drawn there and then).
         virtual void screenshot(const std::string& file) = 0;
         // The script's game controller; false with `error` set when there is none.
         virtual bool padButton(const std::string& button, bool down, std::string& error) = 0;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "screens/GameOverLayer.h"
 #include "run/PlayLayer.h"
 #include "PngFile.h"
+#include "ScreenInventory.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SDLMixerAudioBackend.h"
 #include "engine/scene/Director.h"
@@ -93,6 +95,35 @@ TEST_F(HostWindowTest, ScriptScreenshotsAreWrittenWhenTheirLineRuns) {
     ASSERT_TRUE(PngFile::read(dir.file("a.png"), w, h, pixels, error)) << error;
     EXPECT_EQ(w, 480);
     EXPECT_EQ(h, 320);
+}
+
+// A screenshot shows the frame as it stands when its line runs, not after the
+// commands that follow it up to the next wait: here the nitrous key, fired on
+// the next line, dims its button and counts it down only in the later picture.
+TEST_F(HostWindowTest, AScriptScreenshotShowsTheFrameAsItStandsAtItsLine) {
+    std::filesystem::create_directories(dir.file("data"));
+    writeFile(dir.file("data/settings.json"),
+              R"({"coins": 0, "defaultsVersion": 1, "dollars": 0, "nitrous": 1, "doubler": 1, "wrenchs": 1,)"
+              R"( "xp": 0, "xplevel": 1})");
+    const std::string before = dir.file("before.png"), after = dir.file("after.png");
+    std::string script = writeFile(dir.file("s.txt"), "wait 0.8\ntap playBtn\nwait 0.5\nhold accelBtn 0.5\n"
+                                                      "screenshot " + before + "\nkey nitrous down\nkey nitrous up\n"
+                                                      "wait 0.1\nscreenshot " + after + "\nexpect-scene PlayLayer\n");
+    CommandResult r = run({"--run", "1:1", "--script", script, "--size", "480x320"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The power-up counts are labels; one with none left is dimmed to opacity 50.
+    auto dimmed = [](const std::string& json) {
+        std::size_t count = 0;
+        for (auto at = json.find("\"opacity\":50"); at != std::string::npos; at = json.find("\"opacity\":50", at + 1))
+            ++count;
+        return count;
+    };
+    const std::string shown = readFile(ScreenInventory::fileFor(before));
+    const std::string later = readFile(ScreenInventory::fileFor(after));
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(later.empty());
+    EXPECT_EQ(dimmed(shown), 0u) << "the picture of the line before the key: " << shown;
+    EXPECT_EQ(dimmed(later), 1u) << later;
 }
 
 TEST_F(HostWindowTest, WithoutADisplayTheRunFallsBackToHeadless) {

@@ -89,6 +89,14 @@ void Director::setNextScene() {
     runningScene_->onEnter();
 }
 
+void Director::drawScene() {
+    if (!renderer_.backend()) return;
+    FrameSetup setup{frameSize_, getViewport(), designSize_, clearColor_};
+    renderer_.beginFrame(setup);
+    if (runningScene_) runningScene_->visit(renderer_, AffineTransform());
+    renderer_.endFrame();
+}
+
 void Director::drawFrame(float dt) {
     // Answers other threads handed over since the last frame, before anything
     // scheduled runs, so they are seen by this frame's updates.
@@ -97,12 +105,7 @@ void Director::drawFrame(float dt) {
     scheduler_->update(dt);
     actionManager_->update(dt * scheduler_->getTimeScale());
     if (nextScene_) setNextScene();
-    if (renderer_.backend()) {
-        FrameSetup setup{frameSize_, getViewport(), designSize_, clearColor_};
-        renderer_.beginFrame(setup);
-        if (runningScene_) runningScene_->visit(renderer_, AffineTransform());
-        renderer_.endFrame();
-    }
+    drawScene();
     ++totalFrames_;
     AutoreleasePool::shared().drain();
     if (dropUnusedImages_) {

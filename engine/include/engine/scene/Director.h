@@ -62,6 +62,9 @@ public:
 
     // One frame, whether or not the loop is running (tests step by hand).
     void drawFrame(float dt);
+    // Draws the running scene as it stands, without advancing time or changing
+    // scenes: a picture taken between frames shows what the last commands did.
+    void drawScene();
     // One frame of the platform loop: nothing while the loop is stopped.
     void mainLoop(float dt);
     unsigned getTotalFrames() const { return totalFrames_; }
