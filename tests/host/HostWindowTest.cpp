@@ -294,6 +294,30 @@ TEST_F(HostWindowTest, AFirstWindowedLaunchPrintsAtMostTenLines) {
     EXPECT_LE(count, 10) << r.err;
 }
 
+// Without a sound card the terminal stays quiet: ALSA's complaints and the mixer's
+// "no audio device" go to the log at debug level, where --verbose shows them.
+// An empty ALSA configuration stands for a machine with no card whatever this one has.
+TEST_F(HostWindowTest, WithoutASoundCardTheTerminalStaysQuiet) {
+    const std::string noCards = writeFile(dir.file("alsa.conf"), "");
+    const struct {
+        const char* log;
+        bool told;
+    } cases[] = {{"RIDGEHAUL_LOG", false}, {"RIDGEHAUL_LOG=debug", true}};
+    for (const auto& c : cases) {
+        CommandResult r = runRidgehaul({"--frames", "30", "--data-dir", dir.file("data")}, dir.path(),
+                                       {c.log, "SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + noCards});
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (c.told) {
+            EXPECT_NE(r.err.find("ridgehaul: debug: ALSA lib "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("ridgehaul: debug: SDLMixerAudioBackend: no audio device"), std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("no audio device"), std::string::npos) << r.err;
+        }
+    }
+}
+
 namespace {
 SDL_Event keyDown(SDL_Keycode key, Uint16 mod) {
     SDL_Event e{};

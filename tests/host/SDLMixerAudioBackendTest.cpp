@@ -154,6 +154,8 @@ TEST(SDLMixerAudioFallback, NoDeviceGivesTheNullBackendAndOneLogLine) {
     EXPECT_NE(dynamic_cast<engine::NullAudioBackend*>(first.get()), nullptr);
     EXPECT_NE(dynamic_cast<engine::NullAudioBackend*>(second.get()), nullptr);
     EXPECT_EQ(logs.count("no audio device"), 1u);
+    // A machine without sound is told at debug level only (--verbose).
+    EXPECT_TRUE(logs.contains(engine::LogLevel::Debug, "no audio device"));
 }
 
 // Through the engine's facade: asset names resolve to files the mixer decodes.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AlsaMessages.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SdlLibrary.h"
@@ -36,13 +37,15 @@ std::unique_ptr<AudioBackend> SDLMixerAudioBackend::open() {
     static bool warned = false;
     std::string error;
     if (auto backend = tryOpen(error)) return backend;
-    if (!warned) logWarning("SDLMixerAudioBackend: no audio device (%s); sound is off", error.c_str());
+    // A machine without sound is no fault to report at every launch: --verbose tells.
+    if (!warned) log("SDLMixerAudioBackend: no audio device (%s); sound is off", error.c_str());
     warned = true;
     return std::make_unique<NullAudioBackend>();
 }
 
 std::unique_ptr<SDLMixerAudioBackend> SDLMixerAudioBackend::tryOpen(std::string& error) {
     if (!SdlLibrary::open(SdlLibrary::Part::Mixer, error)) return nullptr;
+    AlsaMessages::routeToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
