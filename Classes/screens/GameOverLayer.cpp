@@ -246,11 +246,13 @@ int GameOverLayer::settleExperience(int oldXp, int missionBonus) {
     const int rank = store.getIntegerForKey(StoredSettings::kXpLevel, StoredSettings::kXpLevelFallback);
     barStart = UserInfoLayer::rankFraction(rank, oldXp);
     barEnd = UserInfoLayer::rankFraction(rank, newXp);
-    if (newXp <= UserInfoLayer::levelXpPoints(rank + 1)) {
+    if (newXp <= UserInfoLayer::levelXpPoints(UserInfoLayer::nextRank(rank))) {
         if (xpLabel) xpLabel->setString(std::to_string(rank));
     } else {
         int reached = rank;
-        while (newXp > UserInfoLayer::levelXpPoints(reached + 1)) ++reached;
+        while (UserInfoLayer::nextRank(reached) != reached &&
+               newXp > UserInfoLayer::levelXpPoints(UserInfoLayer::nextRank(reached)))
+            ++reached;
         store.setIntegerForKey(StoredSettings::kXpLevel, reached);
         if (xpLabel) xpLabel->setString(std::to_string(reached));
         newLocation = locationOpenedAtRank(reached);

@@ -2,6 +2,8 @@
 // a real progress database and settings store, with the host calls recorded.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -168,6 +170,14 @@ TEST(RankThresholds, MatchTheirTable) {
     const std::pair<int, int> table[] = {{1, 6},     {2, 133},   {3, 293},   {4, 492},   {5, 735},   {6, 1029},
                                          {7, 1377},  {8, 1786},  {9, 2258},  {10, 2797}, {12, 4092}, {25, 21150}};
     for (const auto& [rank, points] : table) EXPECT_EQ(UserInfoLayer::levelXpPoints(rank), points) << rank;
+}
+
+TEST(RankThresholds, FarRanksStopAtTheLargestInteger) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    for (int rank : {2700, 100000, kMost}) EXPECT_EQ(UserInfoLayer::levelXpPoints(rank), kMost) << rank;
+    EXPECT_LT(UserInfoLayer::levelXpPoints(2500), kMost);
+    EXPECT_EQ(UserInfoLayer::nextRank(kMost), kMost);
+    EXPECT_EQ(UserInfoLayer::rankFraction(kMost, kMost), 0.0f);
 }
 
 TEST(RecordLabel, ThreeSignificantDigitsAboveTenTwoOtherwise) {
