@@ -65,7 +65,7 @@ SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 
 bool SettingsStore::open(const std::string& path) {
-    if (writer_) writer_->waitForAll();
+    if (writer_) writer_->waitForAll(kWaitLimit);
     // Another store of this process may still be writing the file.
     SettingsWriter::waitForPath(path);
     path_ = path;
@@ -236,7 +236,16 @@ bool SettingsStore::flush() {
 
 bool SettingsStore::flushAndWait() {
     if (!flush()) return false;
-    if (!writer_ || writer_->waitForAll()) return true;
+    if (!writer_) return true;
+    switch (writer_->waitForAll(kWaitLimit)) {
+    case SettingsWriter::Wait::Written: return true;
+    case SettingsWriter::Wait::Failed: break;
+    case SettingsWriter::Wait::TimedOut:
+        // A hung disk (a network home folder) must not hang the game with it.
+        logWarning("SettingsStore: %s is still not on disk after %lld ms; going on, the write finishes when the "
+                   "disk lets it", path_.c_str(), static_cast<long long>(kWaitLimit.count()));
+        break;
+    }
     unwritten_ = true;  // tried again on the next flush
     return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,8 +62,11 @@ public:
     bool flush();
     // flush(), then waits until that copy is on disk: for the moments the game must
     // not go on before it is (results settled, going to the background, quitting).
-    // False (and a log line) when the file cannot be written.
+    // False (and a log line) when the file cannot be written, or when the disk has
+    // not taken it within kWaitLimit: the game goes on then, and the write still
+    // finishes when the disk lets it.
     bool flushAndWait();
+    static constexpr std::chrono::milliseconds kWaitLimit{3000};
 
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     std::vector<std::string> keys() const;
