@@ -25,7 +25,7 @@ bool DBUtil::m_sbIsFilePathInitialized = false;
 namespace {
 
 const char* const kInitialDatabase = "ridgehaul.sqlite";
-const char* const kWorkingDatabase = "ridgehaul.db";
+const char* const kWorkingDatabase = DBUtil::kWorkingFileName;
 constexpr int kStatementBuffer = 512;
 std::chrono::milliseconds g_busyTimeLimit{2000};
 
@@ -90,6 +90,14 @@ std::string damageOf(const std::string& path) {
 
 DBUtil* DBUtil::sharedInstance() {
     initDbFilePath();
+    // Only a missing file is a first start: one that is there but cannot be read
+    // holds the player's records and is never replaced by the shipped copy.
+    std::string error;
+    if (engine::FileUtils::canRead(m_sDbFilePath, &error) == engine::FileUtils::Read::Failed) {
+        engine::logError("cannot read the progress database %s: %s; it is left as it is", m_sDbFilePath.c_str(),
+                         error.c_str());
+        return nullptr;
+    }
     if (!isDbFileExist() && !createDbFile()) return nullptr;
     if (m_spShared) return m_spShared;
     if (!replaceDamagedDbFile()) return nullptr;

@@ -20,6 +20,8 @@ using DBParameter = std::variant<int64_t, double, std::string>;
 // from inside another shares the open connection.
 class DBUtil {
 public:
+    // The working database in the writable directory.
+    static constexpr const char* kWorkingFileName = "ridgehaul.db";
     // The single instance, created (and the database prepared) on first call;
     // null when the working file can neither be found nor made.
     static DBUtil* sharedInstance();

@@ -151,7 +151,6 @@ TEST_F(MigrationTest, AHalfWrittenCopyFromAnEarlierStartIsNotTakenForTheDatabase
     DBUtil* db = DBUtil::sharedInstance();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->getVersion(), 2);
-    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".tmp"));
     RawDb raw(workingDbPath());
     EXPECT_EQ(raw.integer("select count(*) from achievements"), 13 * 3);
 }

@@ -52,9 +52,18 @@ float toFloat(const std::string& key, double value) {
 } // namespace
 
 SettingsStore& SettingsStore::shared() {
-    static SettingsStore store;
-    if (!store.isOpen()) store.open(FileUtils::shared().getWritablePath() + kFileName);
-    return store;
+    // Never destroyed, like the director and the log: a host thread may still
+    // reach the store while the process ends, and what it holds is written by
+    // the host's quitting (flushAndWait), not by an exit-time destructor.
+    static SettingsStore* store = new SettingsStore();
+    // A file that could not be read is not asked for again at every use; its one
+    // error line has been logged and the host stops the start.
+    static std::string refused;
+    const std::string path = FileUtils::shared().getWritablePath() + kFileName;
+    if (!store->isOpen() && path != refused) {
+        if (!store->open(path) && !store->isOpen()) refused = path;
+    }
+    return *store;
 }
 
 SettingsStore::SettingsStore() = default;
@@ -68,12 +77,20 @@ bool SettingsStore::open(const std::string& path) {
     if (writer_) writer_->waitForAll(kWaitLimit);
     // Another store of this process may still be writing the file.
     SettingsWriter::waitForPath(path);
-    path_ = path;
     values_.clear();
+    std::string text, readError;
+    const FileUtils::Read read = FileUtils::readWhole(path, text, &readError);
+    if (read == FileUtils::Read::Failed) {
+        // Taken for a first start, the player's balances would be written over
+        // with the defaults; the store stays closed and the file as it is.
+        path_.clear();
+        logError("cannot read the settings %s: %s; it is left as it is", path.c_str(), readError.c_str());
+        return false;
+    }
+    path_ = path;
     unwritten_ = true;  // a missing or damaged file is written on the first flush
-    auto text = FileUtils::readFile(path);
-    if (!text) return true;
-    if (parse(*text, values_)) {
+    if (read == FileUtils::Read::Missing) return true;
+    if (parse(text, values_)) {
         unwritten_ = false;
         return true;
     }

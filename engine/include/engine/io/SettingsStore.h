@@ -32,7 +32,9 @@ public:
 
     // Loads `path` (once this process has finished writing it). A missing file is an
     // empty store; a corrupt one is moved aside (logged) and the store starts empty.
-    // Returns false only for a corrupt file.
+    // One that is there but cannot be read is left alone and the store stays
+    // closed (an error line; isOpen() false), so nothing is written over it.
+    // Returns false for a corrupt or an unreadable file.
     bool open(const std::string& path);
     bool isOpen() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
