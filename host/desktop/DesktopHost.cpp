@@ -255,8 +255,12 @@ bool DesktopHost::runFrame() {
     }
     if (input_.quitRequested()) return false;
     if (!director.isAnimating()) {
-        // In the background: no frames, no script time; wait for the window to come back.
+        // In the background: no frames and no script time, but what other threads
+        // answered meanwhile is taken in and written at every turn; then wait a
+        // little for the window to come back.
+        director.mainLoop(kFrameDt);
         if (window_) SDL_WaitEventTimeout(nullptr, 100);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
 

@@ -8,13 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
 
+#include "DesktopHost.h"
+#include "HostOptions.h"
 #include "RunCommand.h"
 #include "TempDir.h"
+#include "bridges/HostAnswer.h"
+#include "bridges/HostCallbacks.h"
+#include "engine/io/SettingsStore.h"
 
 namespace {
 
@@ -124,3 +131,46 @@ INSTANTIATE_TEST_SUITE_P(EverySave, UnreadableSaveTest,
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// The host answers on a thread of its own while the game is in the background
+// (the player bought coins, the share went through), and the phone ends the
+// process the moment the answer's call has returned: the coins and the truck
+// are on disk, though no frame was drawn after the game left the screen.
+TEST(DataFolderTest, AnAnswerInTheBackgroundIsOnDiskWhenItsCallReturns) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    int answered[2];
+    ASSERT_EQ(::pipe(answered), 0);
+    const pid_t game = ::fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        std::string error;
+        auto options = HostOptions::parse({"--headless", "--data-dir", data}, error);
+        if (!options) ::_exit(2);
+        DesktopHost host(*options);
+        if (!host.start()) ::_exit(3);
+        for (int i = 0; i < 10; ++i) host.runFrame();
+        host.app().applicationDidEnterBackground();
+        std::thread network([&] {
+            const bool coins = HostAnswer::deliver([] { HostCallbacks::addCoins(25); });
+            const bool share = HostAnswer::deliver([] { HostCallbacks::fbShareSuccess(); });
+            const char verdict = coins && share ? 'y' : 'n';
+            (void)::write(answered[1], &verdict, 1);
+        });
+        network.detach();
+        for (;;) host.runFrame();  // the background loop until the phone ends it
+    }
+    ::close(answered[1]);
+    pollfd wait{answered[0], POLLIN, 0};
+    char verdict = 0;
+    const bool returned = ::poll(&wait, 1, 30000) == 1 && ::read(answered[0], &verdict, 1) == 1;
+    ::kill(game, SIGKILL);
+    ::waitpid(game, nullptr, 0);
+    ::close(answered[0]);
+    ASSERT_TRUE(returned) << "the answers' calls never returned";
+    EXPECT_EQ(verdict, 'y') << "the answers' calls gave up waiting for the game";
+    engine::SettingsStore onDisk;
+    ASSERT_TRUE(onDisk.open(data + "/settings.json"));
+    EXPECT_EQ(onDisk.getIntegerForKey("coins", -1), 25);
+    EXPECT_TRUE(onDisk.getBoolForKey("truck7_unlocked", false));
+}

@@ -51,11 +51,20 @@ float toFloat(const std::string& key, double value) {
 
 } // namespace
 
+namespace {
+// Never destroyed, like the director and the log: a host thread may still reach
+// the store while the process ends, and what it holds is written by the host's
+// quitting (flushAndWait), not by an exit-time destructor.
+SettingsStore* sharedStore = nullptr;
+} // namespace
+
+SettingsStore* SettingsStore::sharedIfOpen() {
+    return sharedStore && sharedStore->isOpen() ? sharedStore : nullptr;
+}
+
 SettingsStore& SettingsStore::shared() {
-    // Never destroyed, like the director and the log: a host thread may still
-    // reach the store while the process ends, and what it holds is written by
-    // the host's quitting (flushAndWait), not by an exit-time destructor.
-    static SettingsStore* store = new SettingsStore();
+    if (!sharedStore) sharedStore = new SettingsStore();
+    SettingsStore* store = sharedStore;
     // A file that could not be read is not asked for again at every use; its one
     // error line has been logged and the host stops the start.
     static std::string refused;

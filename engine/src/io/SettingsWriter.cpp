@@ -87,6 +87,12 @@ void SettingsWriter::waitForPath(const std::string& path) {
     files.done.wait(lock, [&] { return files.count.count(path) == 0; });
 }
 
+bool SettingsWriter::waitForPath(const std::string& path, std::chrono::milliseconds limit) {
+    FilesInFlight& files = inFlight();
+    std::unique_lock<std::mutex> lock(files.mutex);
+    return files.done.wait_for(lock, limit, [&] { return files.count.count(path) == 0; });
+}
+
 void SettingsWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

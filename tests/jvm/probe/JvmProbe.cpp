@@ -189,6 +189,21 @@ JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_frame(JNIEnv*,
     engine::Director::shared().drawFrame(1.0f / 60);
 }
 
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_loopTurn(JNIEnv*, jclass) {
+    engine::Director::shared().mainLoop(1.0f / 60);
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_background(JNIEnv*, jclass, jboolean on) {
+    if (on == JNI_TRUE)
+        engine::Director::shared().stopAnimation();
+    else
+        engine::Director::shared().startAnimation();
+}
+
+JNIEXPORT jint JNICALL Java_com_quillory_ridgehaul2_harness_Probe_frames(JNIEnv*, jclass) {
+    return static_cast<jint>(engine::Director::shared().getTotalFrames());
+}
+
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_registerListeners(JNIEnv*, jclass, jboolean on) {
     Scoreoid::sharedInstance()->setListener(on ? &screens : nullptr);
     Newsletter::sharedInstance()->setListener(on ? &screens : nullptr);

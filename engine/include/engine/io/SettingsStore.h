@@ -28,6 +28,8 @@ public:
 
     // The store in the writable directory ("settings.json"), opened on first use.
     static SettingsStore& shared();
+    // The shared store when it has been opened already, else null (never opens one).
+    static SettingsStore* sharedIfOpen();
     static constexpr const char* kFileName = "settings.json";
 
     // Loads `path` (once this process has finished writing it). A missing file is an

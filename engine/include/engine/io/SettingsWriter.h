@@ -39,6 +39,8 @@ public:
     // Waits until no writer of this process has a copy for `path` still to write,
     // so a store opened on the file reads every state handed before.
     static void waitForPath(const std::string& path);
+    // The same from any thread, at most `limit`; false when the limit passed first.
+    static bool waitForPath(const std::string& path, std::chrono::milliseconds limit);
 
 private:
     struct Job {
