@@ -16,7 +16,9 @@
 namespace engine {
 
 Analytics& Analytics::shared() {
-    static Analytics analytics;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static Analytics& analytics = *new Analytics();
     return analytics;
 }
 

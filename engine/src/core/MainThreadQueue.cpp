@@ -7,8 +7,9 @@
 namespace engine {
 
 MainThreadQueue& MainThreadQueue::shared() {
-    static MainThreadQueue queue;
-    return queue;
+    // Never destroyed: a host thread may hand over an answer while the process ends.
+    static MainThreadQueue* queue = new MainThreadQueue();
+    return *queue;
 }
 
 void MainThreadQueue::runOnGameThread(std::function<void()> work) {

@@ -26,7 +26,9 @@ std::string joinPath(const std::string& a, const std::string& b) {
 } // namespace
 
 FileUtils& FileUtils::shared() {
-    static FileUtils utils;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static FileUtils& utils = *new FileUtils();
     return utils;
 }
 

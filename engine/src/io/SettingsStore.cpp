@@ -67,7 +67,7 @@ SettingsStore& SettingsStore::shared() {
     SettingsStore* store = sharedStore;
     // A file that could not be read is not asked for again at every use; its one
     // error line has been logged and the host stops the start.
-    static std::string refused;
+    static std::string& refused = *new std::string();
     const std::string path = FileUtils::shared().getWritablePath() + kFileName;
     if (!store->isOpen() && path != refused) {
         if (!store->open(path) && !store->isOpen()) refused = path;
