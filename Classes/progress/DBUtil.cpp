@@ -206,6 +206,7 @@ bool DBUtil::close() {
         engine::log("closing a db cursor that was left open");
         cursors_.back()->close();
     }
+    if (heldOpen_) return true;  // the transaction around this operation closes it
     const int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK) {
         engine::log("CCDatabase:close: error closing!: %d", rc);
@@ -382,6 +383,30 @@ bool DBUtil::beginTransaction() {
 bool DBUtil::commit() {
     const bool ok = executeUpdate("COMMIT TRANSACTION;");
     if (ok) inTransaction_ = false;
+    return ok;
+}
+
+bool DBUtil::runInOneTransaction(const std::function<void()>& operations) {
+    if (heldOpen_ || inTransaction_) {  // already inside one: it takes these too
+        operations();
+        return true;
+    }
+    if (!open(-1) || !beginTransaction()) {
+        engine::logWarning("could not begin one transaction for the results (%s); each is written by itself",
+                           lastErrorMessage().c_str());
+        close();
+        operations();
+        return false;
+    }
+    heldOpen_ = true;
+    operations();
+    heldOpen_ = false;
+    bool ok = commit();
+    if (!ok) {
+        engine::logError("could not commit the results: %s; none of them is kept", lastErrorMessage().c_str());
+        rollback();
+    }
+    close();
     return ok;
 }
 
