@@ -155,6 +155,19 @@ TEST_F(MigrationTest, AHalfWrittenCopyFromAnEarlierStartIsNotTakenForTheDatabase
     EXPECT_EQ(raw.integer("select count(*) from achievements"), 13 * 3);
 }
 
+// A working database that is there but cannot be read holds the player's records:
+// it is never replaced by the shipped copy (here a folder in its place, which
+// even root cannot read as a file).
+TEST_F(MigrationTest, AWorkingFileThatCannotBeReadIsNeverReplaced) {
+    useMissionList("missions_three.json");
+    std::filesystem::create_directory(workingDbPath());
+    engine::LogCapture log;
+    EXPECT_EQ(DBUtil::sharedInstance(), nullptr);
+    EXPECT_TRUE(log.contains("cannot read the progress database " + workingDbPath()));
+    EXPECT_TRUE(std::filesystem::is_directory(workingDbPath()));
+    std::filesystem::remove(workingDbPath());
+}
+
 TEST_F(MigrationTest, OpeningNeverCreatesAMissingWorkingFile) {
     useMissionList("missions_three.json");
     DBUtil* db = DBUtil::sharedInstance();

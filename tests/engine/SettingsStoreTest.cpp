@@ -142,6 +142,23 @@ TEST(SettingsStore, NumbersBeyondTheirTypeKeepTheNearestValue) {
     EXPECT_TRUE(log.contains("key odd holds 1e+39, beyond a float"));
 }
 
+// A settings file that is there but cannot be read (here a folder in its place,
+// which even root cannot read as a file) is not a first start: the store stays
+// closed, so no flush writes the defaults over the player's balances.
+TEST(SettingsStore, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsWrittenOverIt) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    std::filesystem::create_directory(path);
+    engine::LogCapture log;
+    SettingsStore store;
+    EXPECT_FALSE(store.open(path));
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "cannot read the settings " + path));
+    store.setIntegerForKey("coins", 0);
+    EXPECT_FALSE(store.flushAndWait());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 TEST(SettingsStore, CorruptFileIsKeptAsideAndLogged) {
     TempDir dir;
     std::string path = dir.file("s.json");

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -27,11 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of a folder with its bytes.
+// Every file of a folder with its size and a digest of its bytes.
 std::map<std::string, std::string> contentsOf(const std::string& dir) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename()] = entry.is_regular_file() ? readFile(entry.path()) : "(not a file)";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string bytes = entry.is_regular_file() ? readFile(entry.path()) : "(not a file)";
+        files[entry.path().filename()] = std::to_string(bytes.size()) + " bytes, digest " +
+                                         std::to_string(std::hash<std::string>{}(bytes));
+    }
     return files;
 }
 
@@ -60,10 +64,13 @@ TEST(DataFolderTest, ASecondCopyOnTheSameFolderSaysSoAndTouchesNothing) {
     const std::string data = dir.file("data");
     const pid_t first = startFirstCopy(data, dir.path());
     ASSERT_GT(first, 0);
-    // The first copy has started once its first-run defaults are on disk.
-    for (int i = 0; i < 400 && !fs::exists(data + "/settings.json"); ++i)
+    // The first copy has started once its first-run defaults and its database are
+    // there; it is then held still (keeping its lock), so whatever changes in the
+    // folder from here is the second copy's doing.
+    for (int i = 0; i < 400 && !(fs::exists(data + "/settings.json") && fs::exists(data + "/ridgehaul.db")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(data + "/settings.json"));
+    ASSERT_TRUE(fs::exists(data + "/ridgehaul.db"));
+    ::kill(first, SIGSTOP);
     const auto before = contentsOf(data);
 
     CommandResult second = runRidgehaul({"--headless", "--frames", "30", "--data-dir", data}, dir.path(), {});
