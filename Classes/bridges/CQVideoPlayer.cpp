@@ -4,7 +4,9 @@
 #include "bridges/HostMethods.h"
 
 CQVideoPlayer* CQVideoPlayer::sharedVideoPlayer() {
-    static CQVideoPlayer instance;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static CQVideoPlayer& instance = *new CQVideoPlayer();
     return &instance;
 }
 

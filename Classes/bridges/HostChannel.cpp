@@ -11,7 +11,9 @@ public:
 };
 
 UnattachedChannel& unattached() {
-    static UnattachedChannel channel;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static UnattachedChannel& channel = *new UnattachedChannel();
     return channel;
 }
 

@@ -4,7 +4,9 @@
 #include "bridges/HostMethods.h"
 
 Newsletter* Newsletter::sharedInstance() {
-    static Newsletter instance;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static Newsletter& instance = *new Newsletter();
     return &instance;
 }
 

@@ -14,7 +14,9 @@ std::int64_t wallClockSeconds() { return static_cast<std::int64_t>(std::time(nul
 Scoreoid::Scoreoid() : clock_(wallClockSeconds) {}
 
 Scoreoid* Scoreoid::sharedInstance() {
-    static Scoreoid instance;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static Scoreoid& instance = *new Scoreoid();
     return &instance;
 }
 

@@ -25,7 +25,7 @@ bool DBUtil::m_sbIsFilePathInitialized = false;
 namespace {
 
 const char* const kInitialDatabase = "ridgehaul.sqlite";
-const char* const kWorkingDatabase = "ridgehaul.db";
+const char* const kWorkingDatabase = DBUtil::kWorkingFileName;
 constexpr int kStatementBuffer = 512;
 std::chrono::milliseconds g_busyTimeLimit{2000};
 
@@ -90,6 +90,14 @@ std::string damageOf(const std::string& path) {
 
 DBUtil* DBUtil::sharedInstance() {
     initDbFilePath();
+    // Only a missing file is a first start: one that is there but cannot be read
+    // holds the player's records and is never replaced by the shipped copy.
+    std::string error;
+    if (engine::FileUtils::canRead(m_sDbFilePath, &error) == engine::FileUtils::Read::Failed) {
+        engine::logError("cannot read the progress database %s: %s; it is left as it is", m_sDbFilePath.c_str(),
+                         error.c_str());
+        return nullptr;
+    }
     if (!isDbFileExist() && !createDbFile()) return nullptr;
     if (m_spShared) return m_spShared;
     if (!replaceDamagedDbFile()) return nullptr;
@@ -198,6 +206,7 @@ bool DBUtil::close() {
         engine::log("closing a db cursor that was left open");
         cursors_.back()->close();
     }
+    if (heldOpen_) return true;  // the transaction around this operation closes it
     const int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK) {
         engine::log("CCDatabase:close: error closing!: %d", rc);
@@ -374,6 +383,30 @@ bool DBUtil::beginTransaction() {
 bool DBUtil::commit() {
     const bool ok = executeUpdate("COMMIT TRANSACTION;");
     if (ok) inTransaction_ = false;
+    return ok;
+}
+
+bool DBUtil::runInOneTransaction(const std::function<void()>& operations) {
+    if (heldOpen_ || inTransaction_) {  // already inside one: it takes these too
+        operations();
+        return true;
+    }
+    if (!open(-1) || !beginTransaction()) {
+        engine::logWarning("could not begin one transaction for the results (%s); each is written by itself",
+                           lastErrorMessage().c_str());
+        close();
+        operations();
+        return false;
+    }
+    heldOpen_ = true;
+    operations();
+    heldOpen_ = false;
+    bool ok = commit();
+    if (!ok) {
+        engine::logError("could not commit the results: %s; none of them is kept", lastErrorMessage().c_str());
+        rollback();
+    }
+    close();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +21,8 @@ using DBParameter = std::variant<int64_t, double, std::string>;
 // from inside another shares the open connection.
 class DBUtil {
 public:
+    // The working database in the writable directory.
+    static constexpr const char* kWorkingFileName = "ridgehaul.db";
     // The single instance, created (and the database prepared) on first call;
     // null when the working file can neither be found nor made.
     static DBUtil* sharedInstance();
@@ -58,6 +61,13 @@ public:
     bool rollback();
     bool inTransaction() const { return inTransaction_; }
     bool inUse() const { return inUse_; }
+    // Runs `operations` (domain operations of this class, each opening and closing
+    // as usual) on one connection inside one exclusive transaction: on disk they
+    // are all there or none of them (a crash in between leaves the journal to
+    // undo), and the file is synced once instead of once per statement. False
+    // (logged, rolled back) when the transaction cannot begin or commit; the
+    // operations then ran on their own, each written as before.
+    bool runInOneTransaction(const std::function<void()>& operations);
 
     std::string lastErrorMessage() const;
     int lastErrorCode() const;
@@ -121,5 +131,6 @@ private:
     int32_t busyRetryTimeout_ = 0;
     bool inTransaction_ = false;
     bool inUse_ = false;
+    bool heldOpen_ = false;  // inside runInOneTransaction: close() leaves the connection open
     std::vector<DBResultSet*> cursors_;
 };

@@ -178,21 +178,31 @@ void GameOverLayer::setGameState(GameState* state, engine::Texture2D* texture, c
         NotificationX::scheduleNotification(NotificationX::kRepairsFinishedMessage, kRepairSeconds);
     }
 
-    DBUtil* db = DBUtil::sharedInstance();
-    Record* record = db ? db->getRecord(state->location, state->truckNumber) : nullptr;
-    if (!record || state->distance > record->distance) {
-        if (db) db->updateRecord(state->location, state->truckNumber, state->elapsed, state->distance);
-        newRecord = true;
-        if (recordLabel) recordLabel->setString(formatRecordDistance(state->distance));
-    } else if (recordLabel) {
-        recordLabel->setString(formatRecordDistance(record->distance));
-    }
-    delete record;
+    // The record and the missions go to the database in one transaction: all of
+    // the run's results or none of them, and one sync instead of one per row in
+    // the frame that shows them.
+    int missionBonus = 0;
+    auto settleProgress = [&] {
+        DBUtil* db = DBUtil::sharedInstance();
+        Record* record = db ? db->getRecord(state->location, state->truckNumber) : nullptr;
+        if (!record || state->distance > record->distance) {
+            if (db) db->updateRecord(state->location, state->truckNumber, state->elapsed, state->distance);
+            newRecord = true;
+            if (recordLabel) recordLabel->setString(formatRecordDistance(state->distance));
+        } else if (recordLabel) {
+            recordLabel->setString(formatRecordDistance(record->distance));
+        }
+        delete record;
 
-    MissionRows::hideAll(star, achLabel);
-    if (numachLabel) numachLabel->setString(MissionRows::countLine(state->missionsComplete, state->missionsTotal));
+        MissionRows::hideAll(star, achLabel);
+        if (numachLabel) numachLabel->setString(MissionRows::countLine(state->missionsComplete, state->missionsTotal));
 
-    const int missionBonus = settleMissions();
+        missionBonus = settleMissions();
+    };
+    if (DBUtil* db = DBUtil::sharedInstance())
+        db->runInOneTransaction(settleProgress);
+    else
+        settleProgress();
 
     const int oldXp = store.getIntegerForKey(StoredSettings::kXp, 0);
     const int newXp = settleExperience(oldXp, missionBonus);
@@ -246,11 +256,13 @@ int GameOverLayer::settleExperience(int oldXp, int missionBonus) {
     const int rank = store.getIntegerForKey(StoredSettings::kXpLevel, StoredSettings::kXpLevelFallback);
     barStart = UserInfoLayer::rankFraction(rank, oldXp);
     barEnd = UserInfoLayer::rankFraction(rank, newXp);
-    if (newXp <= UserInfoLayer::levelXpPoints(rank + 1)) {
+    if (newXp <= UserInfoLayer::levelXpPoints(UserInfoLayer::nextRank(rank))) {
         if (xpLabel) xpLabel->setString(std::to_string(rank));
     } else {
         int reached = rank;
-        while (newXp > UserInfoLayer::levelXpPoints(reached + 1)) ++reached;
+        while (UserInfoLayer::nextRank(reached) != reached &&
+               newXp > UserInfoLayer::levelXpPoints(UserInfoLayer::nextRank(reached)))
+            ++reached;
         store.setIntegerForKey(StoredSettings::kXpLevel, reached);
         if (xpLabel) xpLabel->setString(std::to_string(reached));
         newLocation = locationOpenedAtRank(reached);

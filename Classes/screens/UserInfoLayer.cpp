@@ -1,6 +1,7 @@
 #include "screens/UserInfoLayer.h"
 
 #include <cmath>
+#include <limits>
 
 #include "shell/LabelFit.h"
 #include "shell/NumberFormat.h"
@@ -21,11 +22,20 @@ UserInfoLayer::~UserInfoLayer() {
 
 int UserInfoLayer::levelXpPoints(int n) {
     double points = 6.0 * std::pow(static_cast<double>(n), 2.5) + 100.0 * n - 100.0;
+    // Far ranks need more than an int holds; they stop at the largest one, which
+    // experience (saturating there too) can reach but never pass, so every rank
+    // loop ends.
+    constexpr double kMost = std::numeric_limits<int>::max();
+    constexpr double kLeast = std::numeric_limits<int>::min();
+    if (!(points < kMost)) return std::numeric_limits<int>::max();
+    if (points <= kLeast) return std::numeric_limits<int>::min();
     return static_cast<int>(std::trunc(points));
 }
 
+int UserInfoLayer::nextRank(int rank) { return rank < std::numeric_limits<int>::max() ? rank + 1 : rank; }
+
 float UserInfoLayer::rankFraction(int rank, int xp) {
-    float hi = static_cast<float>(levelXpPoints(rank + 1));
+    float hi = static_cast<float>(levelXpPoints(nextRank(rank)));
     float lo = static_cast<float>(levelXpPoints(rank));
     if (hi == lo) return 0;
     return 1.0f - (hi - static_cast<float>(xp)) / (hi - lo);

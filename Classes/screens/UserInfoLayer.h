@@ -23,6 +23,8 @@ public:
 
     // Experience needed for rank n: 6 n^2.5 + 100 n - 100, truncated.
     static int levelXpPoints(int n);
+    // rank + 1, but never past the largest int (a damaged save may hold it).
+    static int nextRank(int rank);
     // How far `xp` has come from rank `rank` towards the next, 0..1 (not clamped).
     static float rankFraction(int rank, int xp);
 

@@ -4,7 +4,9 @@
 
 namespace {
 ControlNames& stored() {
-    static ControlNames names;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static ControlNames& names = *new ControlNames();
     return names;
 }
 

@@ -17,11 +17,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/FolderLock.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/GLRenderBackend.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "progress/DBUtil.h"
 #include "run/PlayLayer.h"
 
 namespace {
@@ -29,6 +31,20 @@ using Clock = std::chrono::steady_clock;
 
 // A frame of driving as the player feels it: the driving screen running its
 // per-frame step with no shop, pause or results in front of it.
+// The player's saves in the data folder. Only a missing one starts afresh; one
+// that is there but cannot be read stops the start, so nothing is written over it.
+bool savesAreReadable(const std::string& dir) {
+    for (const char* name : {engine::SettingsStore::kFileName, DBUtil::kWorkingFileName, DesktopServices::kLeaderboardFile,
+                             DesktopServices::kDeviceIdFile}) {
+        std::string error;
+        if (engine::FileUtils::canRead(dir + name, &error) == engine::FileUtils::Read::Failed) {
+            engine::logError("cannot read %s%s: %s; it is left as it is", dir.c_str(), name, error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isDrivingFrame() {
     PlayLayer* play = PlayLayer::running();
     return play && play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
@@ -164,6 +180,19 @@ bool DesktopHost::start() {
     auto& files = engine::FileUtils::shared();
     files.setAssetRoot(assets);
     files.setWritablePath(options_.dataDir);
+    // One copy of the game per data folder: a second one would write the same
+    // saves at once. It stops here, before anything of the folder is read or written.
+    std::string lockError;
+    dataLock_ = engine::FolderLock::acquire(files.getWritablePath(), lockError);
+    if (!dataLock_) {
+        engine::logError("%s", lockError.c_str());
+        exitCode_ = kStartFailed;
+        return false;
+    }
+    if (!savesAreReadable(files.getWritablePath())) {
+        exitCode_ = kStartFailed;
+        return false;
+    }
     dataDirSet_ = true;
     // The event log lives with the program's state, apart from the saves.
     const std::string stateDir = options_.stateDir.empty() ? options_.dataDir : options_.stateDir;
@@ -226,8 +255,12 @@ bool DesktopHost::runFrame() {
     }
     if (input_.quitRequested()) return false;
     if (!director.isAnimating()) {
-        // In the background: no frames, no script time; wait for the window to come back.
+        // In the background: no frames and no script time, but what other threads
+        // answered meanwhile is taken in and written at every turn; then wait a
+        // little for the window to come back.
+        director.mainLoop(kFrameDt);
         if (window_) SDL_WaitEventTimeout(nullptr, 100);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
 

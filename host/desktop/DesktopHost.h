@@ -19,6 +19,7 @@
 
 class DesktopWindow;
 namespace engine {
+class FolderLock;
 class GLRenderBackend;
 class NullRenderBackend;
 }
@@ -98,6 +99,7 @@ private:
     VirtualPad pad_;
     bool headless_;
     bool started_ = false;
+    std::unique_ptr<engine::FolderLock> dataLock_;  // held until the host is gone
     bool dataDirSet_ = false;  // the saves' folder is known: only then may quitting write them
     bool demo_ = false;  // a headless --run without a script plays itself
     std::unique_ptr<DesktopWindow> window_;

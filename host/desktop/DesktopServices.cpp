@@ -146,8 +146,16 @@ void DesktopServices::unscheduleNotifications() {
 
 std::optional<std::string> DesktopServices::deviceId() {
     std::string path = dataDir_ + kDeviceIdFile;
-    if (auto stored = engine::FileUtils::readFile(path)) {
-        std::string id = *stored;
+    std::string stored, readError;
+    const engine::FileUtils::Read read = engine::FileUtils::readWhole(path, stored, &readError);
+    if (read == engine::FileUtils::Read::Failed) {
+        // The player's leaderboard identity hangs on it: never made afresh over it.
+        engine::logError("desktop: cannot read the device id %s: %s; it is left as it is", path.c_str(),
+                         readError.c_str());
+        return std::nullopt;
+    }
+    if (read == engine::FileUtils::Read::Ok) {
+        std::string id = stored;
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
         if (id.size() == 40 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
         const std::string aside = engine::WholeFile::setAside(path, "damaged");

@@ -33,8 +33,17 @@ LocalLeaderboard::LocalLeaderboard(std::string path) : path_(std::move(path)) { 
 
 void LocalLeaderboard::load() {
     users_.clear();
-    std::optional<std::string> text = engine::FileUtils::readFile(path_);
-    if (!text) return;  // no leaderboard yet
+    std::string bytes, error;
+    switch (engine::FileUtils::readWhole(path_, bytes, &error)) {
+    case engine::FileUtils::Read::Missing: return;  // no leaderboard yet
+    case engine::FileUtils::Read::Failed:
+        // The players on it are not ours to write over.
+        unreadable_ = true;
+        engine::logError("desktop leaderboard: cannot read %s: %s; it is left as it is", path_.c_str(), error.c_str());
+        return;
+    case engine::FileUtils::Read::Ok: break;
+    }
+    const std::string* text = &bytes;
     rapidjson::Document doc;
     doc.Parse(text->c_str(), text->size());
     bool ok = !doc.HasParseError() && doc.IsObject() && doc.HasMember("users") && doc["users"].IsArray();
@@ -63,6 +72,10 @@ void LocalLeaderboard::load() {
 }
 
 bool LocalLeaderboard::save() const {
+    if (unreadable_) {
+        engine::logWarning("desktop leaderboard: %s could not be read; nothing is written over it", path_.c_str());
+        return false;
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();

@@ -46,4 +46,5 @@ private:
 
     std::string path_;
     std::vector<User> users_;  // in the order they signed up; the earlier wins a tie in the listing
+    bool unreadable_ = false;  // the file is there but could not be read: never written over
 };

@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Log.h"
+#include "engine/io/WholeFile.h"
 
 namespace {
 constexpr int kMinSide = 16, kMaxSide = 16384;
@@ -39,20 +40,12 @@ WindowState WindowState::load(const std::string& dir, const WindowState& fallbac
 }
 
 bool WindowState::save(const std::string& dir) const {
-    const std::string path = pathIn(dir), temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "{\"width\":" << width << ",\"height\":" << height
-            << ",\"fullscreen\":" << (fullscreen ? "true" : "false") << "}\n";
-        if (!out.flush()) {
-            engine::logWarning("cannot write %s; the window size is not kept", temp.c_str());
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        engine::logWarning("cannot replace %s; the window size is not kept", path.c_str());
-        std::remove(temp.c_str());
+    const std::string path = pathIn(dir);
+    const std::string text = "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+                             ",\"fullscreen\":" + (fullscreen ? "true" : "false") + "}\n";
+    std::string error;
+    if (!engine::WholeFile::write(path, text, &error)) {
+        engine::logWarning("cannot write %s (%s); the window size is not kept", path.c_str(), error.c_str());
         return false;
     }
     return true;

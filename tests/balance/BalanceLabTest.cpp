@@ -186,6 +186,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, BalanceLabSameRun,
                                     std::to_string(info.param.truck) + "_seed" + std::to_string(info.param.seed);
                          });
 
+// A run whose upgrade levels could not be written (a scratch folder where no file
+// may grow) plays no run and writes no row, and the sweep says how many failed.
+TEST(BalanceLab, ARunWhoseLevelsCouldNotBeWrittenIsNotRecorded) {
+    TempDir dir;
+    const std::string sweep = std::string("exec ") + BALANCE_BINARY + " --runs 2 --levels 5/5/5 --jobs 1 --no-report" +
+                              " --out " + dir.file("out") + " --scratch " + dir.path();
+    // No file may grow past 0 bytes, and the signal that would say so is ignored:
+    // every write fails as on a full disk. What the sweep says goes through a pipe,
+    // which has no such limit.
+    CommandResult r = runRidgehaul(
+        {"-c", "set -o pipefail; (trap '' XFSZ; ulimit -f 0; " + sweep + ") 2>&1 | cat >&2"}, dir.path(), {},
+        "/bin/bash");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("the upgrade levels could not be written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 of 2 runs failed"), std::string::npos) << r.err;
+    EXPECT_EQ(readCsv(dir.file("out/runs.csv")).size(), 0u);
+}
+
 TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
     TempDir dir;
     const std::vector<std::vector<std::string>> bad = {

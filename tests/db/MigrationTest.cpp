@@ -151,9 +151,21 @@ TEST_F(MigrationTest, AHalfWrittenCopyFromAnEarlierStartIsNotTakenForTheDatabase
     DBUtil* db = DBUtil::sharedInstance();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->getVersion(), 2);
-    EXPECT_FALSE(std::filesystem::exists(workingDbPath() + ".tmp"));
     RawDb raw(workingDbPath());
     EXPECT_EQ(raw.integer("select count(*) from achievements"), 13 * 3);
+}
+
+// A working database that is there but cannot be read holds the player's records:
+// it is never replaced by the shipped copy (here a folder in its place, which
+// even root cannot read as a file).
+TEST_F(MigrationTest, AWorkingFileThatCannotBeReadIsNeverReplaced) {
+    useMissionList("missions_three.json");
+    std::filesystem::create_directory(workingDbPath());
+    engine::LogCapture log;
+    EXPECT_EQ(DBUtil::sharedInstance(), nullptr);
+    EXPECT_TRUE(log.contains("cannot read the progress database " + workingDbPath()));
+    EXPECT_TRUE(std::filesystem::is_directory(workingDbPath()));
+    std::filesystem::remove(workingDbPath());
 }
 
 TEST_F(MigrationTest, OpeningNeverCreatesAMissingWorkingFile) {

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -18,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/io/WholeFile.h"
 
 using engine::SettingsStore;
 
@@ -138,6 +142,23 @@ TEST(SettingsStore, NumbersBeyondTheirTypeKeepTheNearestValue) {
     EXPECT_TRUE(log.contains("key odd holds 1e+39, beyond a float"));
 }
 
+// A settings file that is there but cannot be read (here a folder in its place,
+// which even root cannot read as a file) is not a first start: the store stays
+// closed, so no flush writes the defaults over the player's balances.
+TEST(SettingsStore, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsWrittenOverIt) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    std::filesystem::create_directory(path);
+    engine::LogCapture log;
+    SettingsStore store;
+    EXPECT_FALSE(store.open(path));
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "cannot read the settings " + path));
+    store.setIntegerForKey("coins", 0);
+    EXPECT_FALSE(store.flushAndWait());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 TEST(SettingsStore, CorruptFileIsKeptAsideAndLogged) {
     TempDir dir;
     std::string path = dir.file("s.json");
@@ -231,48 +252,102 @@ TEST(SettingsStore, KillDuringFlushLeavesAWholeFile) {
     }
 }
 
-// The caller never waits for the disk: with the disk stuck (the temporary file a
-// pipe nobody reads yet) flush() returns at once and the store goes on working;
-// the stuck write fails with a line and the next one lands.
+namespace {
+// A disk that holds every write of this process until it is let go: the writer
+// thread stops in the middle of a real write, after its bytes and before its sync.
+class HungDisk {
+public:
+    HungDisk() {
+        engine::WholeFile::setBeforeSyncHook([this](const std::string&) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        });
+    }
+    ~HungDisk() {
+        release();
+        engine::WholeFile::setBeforeSyncHook(nullptr);
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool waitUntilHolding() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return held_ > 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool released_ = false;
+};
+} // namespace
+
+// The game hands its writes over and goes on: a disk that does not answer
+// stalls only the writer thread.
 TEST(SettingsStore, AFlushNeverWaitsForTheDisk) {
     TempDir dir;
     const std::string path = dir.file("s.json");
-    const std::string temp = path + ".tmp";
     SettingsStore store;
     store.open(path);
     store.setIntegerForKey("coins", 1);
     ASSERT_TRUE(store.flushAndWait());
-    ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
-    auto* previous = std::signal(SIGPIPE, SIG_IGN);
+    HungDisk disk;
 
     store.setIntegerForKey("coins", 2);
     auto flushing = std::async(std::launch::async, [&store] { return store.flush(); });
     const bool returned = flushing.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
     EXPECT_TRUE(returned) << "flush() waited for the disk";
+    ASSERT_TRUE(disk.waitUntilHolding());
     store.setIntegerForKey("coins", 3);
     EXPECT_EQ(store.getIntegerForKey("coins", 0), 3);
+    store.flush();
 
-    // Let the stuck write through: it fails (a pipe cannot be synced) and leaves the old file.
-    engine::LogCapture log;
-    const int reader = ::open(temp.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    for (int i = 0; i < 500 && std::filesystem::exists(std::filesystem::symlink_status(temp)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::close(reader);
+    disk.release();
     flushing.get();
-    std::signal(SIGPIPE, previous);
     ASSERT_TRUE(store.flushAndWait());
-    EXPECT_TRUE(log.contains("flush of " + path + " failed"));
     SettingsStore reopened;
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 3);
+}
+
+// Waiting for the disk has a limit: a hung disk (a network home folder gone
+// away) lets the game go on after a few seconds, with a line in the log, and
+// the write still lands once the disk takes it.
+TEST(SettingsStore, AWaitForAHungDiskGivesUpAndTheWriteStillLands) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    SettingsStore store;
+    store.open(path);
+    HungDisk disk;
+    engine::LogCapture log;
+    store.setIntegerForKey("coins", 4321);
+    auto waiting = std::async(std::launch::async, [&store] { return store.flushAndWait(); });
+    const bool gaveUp = waiting.wait_for(SettingsStore::kWaitLimit + std::chrono::seconds(20)) ==
+                        std::future_status::ready;
+    EXPECT_TRUE(gaveUp) << "flushAndWait() waited for a hung disk without end";
+    if (gaveUp) {
+        EXPECT_FALSE(waiting.get());
+        EXPECT_TRUE(log.contains("is still not on disk after"));
+    }
+    disk.release();
+    if (!gaveUp) waiting.get();
+    SettingsStore reopened;  // waits for this process's writes to the file
+    ASSERT_TRUE(reopened.open(path));
+    EXPECT_EQ(reopened.getIntegerForKey("coins", 0), 4321);
 }
 
 // A launch that only looks at the menus changes nothing, and its quit should not
 // rewrite and sync the file; any real change, or a write that failed, is written.
 TEST(SettingsStore, AFlushWritesOnlyWhatTheFileDoesNotHoldYet) {
     TempDir dir;
-    const std::string path = dir.file("s.json");
+    const std::string folder = dir.file("saves");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/s.json";
     {
         SettingsStore first;
         first.open(path);
@@ -292,11 +367,14 @@ TEST(SettingsStore, AFlushWritesOnlyWhatTheFileDoesNotHoldYet) {
     ASSERT_TRUE(store.flushAndWait());
     EXPECT_EQ(inode(), original) << "an unchanged store was written again";
 
-    // A write that fails (its temporary file cannot be made) is tried again.
-    std::filesystem::create_directory(path + ".tmp");
+    // A write that fails (its folder is, for a moment, not a folder: even root
+    // cannot make a file in it) is tried again.
+    std::filesystem::rename(folder, folder + ".away");
+    std::ofstream(folder) << "not a folder";
     store.setIntegerForKey("coins", 6);
     EXPECT_FALSE(store.flushAndWait());
-    std::filesystem::remove(path + ".tmp");
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".away", folder);
     ASSERT_TRUE(store.flushAndWait());
     EXPECT_NE(inode(), original);
     SettingsStore reread;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,4 +70,36 @@ TEST(WholeFile, DamagedFilesSetAsideOneAfterTheOtherAreAllKept) {
     std::string error;
     EXPECT_EQ(WholeFile::setAside(path, "corrupt", &error), "");
     EXPECT_FALSE(error.empty());
+}
+
+// Two processes writing the same file at once (two copies of a tool, or a copy
+// of the game the folder lock did not stop) never put a half-written file in
+// place: every read finds one whole version.
+TEST(WholeFile, TwoWritersAtOnceNeverLeaveATornFile) {
+    TempDir dir;
+    const std::string path = dir.file("s.json");
+    // Big enough that a write takes several system calls' worth of time.
+    const std::string versions[2] = {std::string(256 * 1024, 'a'), std::string(256 * 1024, 'b')};
+    ASSERT_TRUE(WholeFile::write(path, versions[0]));
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            for (int i = 0; i < 150; ++i) WholeFile::write(path, versions[w]);
+            ::_exit(0);
+        }
+    }
+    int torn = 0, reads = 0;
+    for (;;) {
+        int alive = 0;
+        for (pid_t writer : writers) alive += ::waitpid(writer, nullptr, WNOHANG) == 0;
+        auto text = engine::FileUtils::readFile(path);
+        ++reads;
+        if (!text || (*text != versions[0] && *text != versions[1])) ++torn;
+        if (alive == 0) break;
+    }
+    for (pid_t writer : writers) ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"s.json"});
 }

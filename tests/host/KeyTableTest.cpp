@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HostInput.h"
 #include "KeyTable.h"
 #include "screens/HelpLayer.h"
 #include "shell/ControlNames.h"
 #include "engine/input/KeyDispatcher.h"
+#include "engine/scene/Director.h"
 
 namespace {
 
@@ -21,12 +23,57 @@ std::string nameAt(SDL_Scancode place) {
     return HostInput::keyName(key);
 }
 
+// One key pressed and released as the window system reports it: the events go
+// through SDL's own queue and come out to the host's input.
+void strike(HostInput& input, SDL_Scancode place) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = place;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(place);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        SDL_Event out{};
+        while (SDL_PollEvent(&out))
+            if (out.type == SDL_KEYDOWN || out.type == SDL_KEYUP) input.handle(out);
+    }
+}
+
 bool says(const std::string& text, const std::string& words) { return text.find(words) != std::string::npos; }
 
-TEST(KeyTable, TheKeyHandlingAnswersToEveryRow) {
-    for (const KeyTable::Row& row : KeyTable::rows())
-        EXPECT_EQ(nameAt(row.place), row.name) << SDL_GetScancodeName(row.place);
-    EXPECT_EQ(nameAt(SDL_SCANCODE_Q), "");
+// Every row of the table, whatever rows it gains, acts: its key pressed and
+// released on the keyboard reaches the game as the row's named key, press and
+// release, and reaches nothing else.
+TEST(KeyTable, EveryRowsKeyReachesTheGameAsItsName) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    auto& keys = engine::Director::shared().getKeyDispatcher();
+    for (const KeyTable::Row& row : KeyTable::rows()) {
+        engine::Director::shared().reset();
+        HostInput input({});
+        std::vector<std::string> heard;
+        const int owner = 0;
+        for (const KeyTable::Row& other : KeyTable::rows())
+            if (!keys.hasHandler(other.name))
+                keys.addHandler(&owner, other.name, [&heard, name = other.name](bool pressed) {
+                    heard.push_back(name + (pressed ? " down" : " up"));
+                });
+        strike(input, row.place);
+        EXPECT_EQ(heard, (std::vector<std::string>{row.name + " down", row.name + " up"}))
+            << SDL_GetScancodeName(row.place);
+        keys.removeHandlers(&owner);
+    }
+    // A key the table does not hold reaches nobody.
+    engine::Director::shared().reset();
+    HostInput input({});
+    bool anything = false;
+    const int owner = 0;
+    for (const KeyTable::Row& row : KeyTable::rows()) keys.addHandler(&owner, row.name, [&](bool) { anything = true; });
+    strike(input, SDL_SCANCODE_F12);
+    EXPECT_FALSE(anything);
+    keys.removeHandlers(&owner);
+    engine::Director::shared().reset();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(KeyTable, TheDesktopHelpListsTheKeysTheHandlingBinds) {

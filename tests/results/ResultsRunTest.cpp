@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <regex>
 
 #include "RunCommand.h"
@@ -70,6 +72,30 @@ TEST(ResultsRunTest, ACaughtRunEndsOnTheResultsWithTheCoinsBankedOnce) {
     float best = 0;
     EXPECT_EQ(recordRows(data + "/ridgehaul.db", best), 1);
     EXPECT_NEAR(best, miles, 0.01f);
+}
+
+// Experience a few points short of the largest integer: the run's coins take it to
+// the limit, where it stays, and the results screen still comes up and settles.
+TEST(ResultsRunTest, ARunAtTheLargestExperienceStillReachesItsResults) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    writeFile(data + "/settings.json", "{\"defaultsVersion\": 1, \"xp\": 2147483642, \"xplevel\": 1}\n");
+    std::string script = writeFile(dir.file("caught.txt"), kCaughtScript);
+    // A settlement that never ends would hang the program; stop it instead.
+    CommandResult r = runRidgehaul({"60", RIDGEHAUL_BINARY, "--headless", "--run", "1:1", "--script", script,
+                                    "--seed", "1", "--data-dir", data},
+                                   dir.path(), {"RIDGEHAUL_LOG=debug"}, "/usr/bin/timeout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto& store = engine::SettingsStore::shared();
+    ASSERT_TRUE(store.open(data + "/" + engine::SettingsStore::kFileName));
+    EXPECT_GT(store.getIntegerForKey("coins", -1), 0);
+    EXPECT_EQ(store.getIntegerForKey("xp", -1), std::numeric_limits<int>::max());
+    const int rank = store.getIntegerForKey("xplevel", -1);
+    store.close();
+    // The rank is the highest one whose threshold the limit passes.
+    EXPECT_GT(rank, 1000);
+    EXPECT_LT(rank, 100000);
 }
 
 } // namespace

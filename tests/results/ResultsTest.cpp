@@ -2,10 +2,16 @@
 // a real progress database and settings store, with the host calls recorded.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +37,7 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/io/WholeFile.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -170,6 +177,14 @@ TEST(RankThresholds, MatchTheirTable) {
     for (const auto& [rank, points] : table) EXPECT_EQ(UserInfoLayer::levelXpPoints(rank), points) << rank;
 }
 
+TEST(RankThresholds, FarRanksStopAtTheLargestInteger) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    for (int rank : {2700, 100000, kMost}) EXPECT_EQ(UserInfoLayer::levelXpPoints(rank), kMost) << rank;
+    EXPECT_LT(UserInfoLayer::levelXpPoints(2500), kMost);
+    EXPECT_EQ(UserInfoLayer::nextRank(kMost), kMost);
+    EXPECT_EQ(UserInfoLayer::rankFraction(kMost, kMost), 0.0f);
+}
+
 TEST(RecordLabel, ThreeSignificantDigitsAboveTenTwoOtherwise) {
     const std::pair<float, const char*> table[] = {{12.34f, "12.3"}, {4.56f, "4.6"}, {123.4f, "123"},
                                                    {10.0f, "10"},    {0.0f, "0"},    {0.25f, "0.25"},
@@ -252,6 +267,85 @@ TEST_F(ResultsTest, ACompletedMissionWithAReplacementPaysADollarAndTheBonusAndRa
     auto* picture = dynamic_cast<engine::Sprite*>(shown[0]->getPicture());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getSpriteFrame(), engine::SpriteFrameCache::shared().getSpriteFrameByName("select_truck8"));
+}
+
+namespace {
+// A process ended by the system in the middle of a commit: every connection the
+// settling process opens dies at its `killAtCommit`-th commit.
+int killAtCommit = 0;
+int commits = 0;
+int dieAtTheCommit(void*) {
+    if (++commits == killAtCommit) ::raise(SIGKILL);
+    return 0;
+}
+int hookEveryConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, dieAtTheCommit, nullptr);
+    return SQLITE_OK;
+}
+
+// What the settlement may change in the database: records and every mission row.
+std::string progressOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        for (const char* query : {"select location, truck, time, distance from records order by location, truck",
+                                  "select slug, truck, progress, complete, active from achievements order by truck, slug",
+                                  "pragma quick_check"}) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) return "unreadable";
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                    const unsigned char* text = sqlite3_column_text(statement, c);
+                    out += text ? reinterpret_cast<const char*>(text) : "null";
+                    out += ',';
+                }
+                out += '\n';
+            }
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+} // namespace
+
+// The system may end the game at any moment of the results' settlement: whichever
+// commit it dies in, the database holds the whole settlement (record, completed
+// missions, their replacements) or none of it, and passes its integrity check.
+TEST_F(ResultsTest, AKillDuringTheSettlementLeavesAllOfItOrNone) {
+    GameState* state = finishedRun(1, 1, 0.6f, 40);  // completes a mission that has a replacement
+    const std::string path = DBUtil::getDbFilePath();
+    const std::string beforeBytes = *engine::FileUtils::readFile(path);
+    const std::string before = progressOf(path);
+    std::vector<std::string> killed;
+    std::string whole;
+    for (int k = 1; k <= 40 && whole.empty(); ++k) {
+        ASSERT_TRUE(engine::WholeFile::write(path, beforeBytes));
+        std::remove((path + "-journal").c_str());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            killAtCommit = k;
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(hookEveryConnection));
+            settle(state);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string after = progressOf(path);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            killed.push_back(after);
+        else
+            whole = after;
+    }
+    delete state;
+    ASSERT_FALSE(whole.empty()) << "the settlement never finished";
+    ASSERT_NE(whole, before) << "the settlement changed nothing";
+    ASSERT_FALSE(killed.empty());
+    for (std::size_t k = 0; k < killed.size(); ++k)
+        EXPECT_TRUE(killed[k] == before || killed[k] == whole)
+            << "killed at commit " << k + 1 << " left part of the settlement:\n" << killed[k] << "\nbefore:\n"
+            << before << "\nwhole:\n" << whole;
 }
 
 // What the results settle is on disk when the screen shows, even with a store big

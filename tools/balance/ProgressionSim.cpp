@@ -288,7 +288,11 @@ bool ProgressionSim::run(const BalanceOptions& o, std::string& error) {
                     result = "run " + std::to_string(run) + ": " + why;
                     return false;
                 }
-                store().flush();
+                // What the player bought must be on disk before the row says so.
+                if (!store().flushAndWait()) {
+                    result = "run " + std::to_string(run) + ": the player's save could not be written";
+                    return false;
+                }
                 // Row by row, so a long simulation shows how far it is.
                 if (!writeLine(o.out, rowText(run, turn, levels, *record, repaired))) {
                     result = "cannot write " + path;

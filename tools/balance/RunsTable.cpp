@@ -4,25 +4,15 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/io/WholeFile.h"
+
 bool RunsTable::write(const std::string& path, std::vector<RunRecord> rows, std::string& error) {
     std::sort(rows.begin(), rows.end());
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + temporary;
-            return false;
-        }
-        out << RunRecord::csvHeader() << '\n';
-        for (const RunRecord& row : rows) out << row.toCsv() << '\n';
-        out.flush();
-        if (!out) {
-            error = "writing " + temporary + " failed";
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot move " + temporary + " to " + path;
+    std::string text = std::string(RunRecord::csvHeader()) + "\n";
+    for (const RunRecord& row : rows) text += row.toCsv() + "\n";
+    std::string why;
+    if (!engine::WholeFile::write(path, text, &why)) {
+        error = "cannot write " + path + ": " + why;
         return false;
     }
     return true;

@@ -45,6 +45,8 @@ std::string runningScreenNames() {
 
 // A player who has bought these levels for the truck; the game's first launch
 // adds its own defaults around them, as it does for any save without them.
+// A row labelled with levels the run did not have would be a lie, so the levels
+// must be on disk (flushAndWait: flush() no longer says whether a write failed).
 bool writeLevels(const std::string& dataDir, const SeededRun::Setup& setup) {
     auto& store = engine::SettingsStore::shared();
     store.close();
@@ -52,7 +54,7 @@ bool writeLevels(const std::string& dataDir, const SeededRun::Setup& setup) {
     store.setIntegerForKey(StoredSettings::truckEngineKey(setup.truck), setup.engine);
     store.setIntegerForKey(StoredSettings::truckShocksKey(setup.truck), setup.shocks);
     store.setIntegerForKey(StoredSettings::truckTiresKey(setup.truck), setup.tires);
-    const bool written = store.flush();
+    const bool written = store.flushAndWait();
     store.close();
     return written;
 }

@@ -101,6 +101,8 @@ int sweep(const BalanceOptions& o) {
         error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!ran) std::fprintf(stderr, "ridgehaul-balance: %s\n", error.c_str());
+    if (failures > 0)
+        std::fprintf(stderr, "ridgehaul-balance: %d of %zu runs failed; they have no rows\n", failures, setups.size());
     std::printf("%zu runs in %.2f s with %d jobs: %.1f runs/s\n", rows.size(), seconds, o.jobs,
                 seconds > 0 ? static_cast<double>(rows.size()) / seconds : 0.0);
     const std::string path = inDir(o.out, RunsTable::kFileName);

@@ -3,7 +3,9 @@
 // calling thread (the JNI environment belongs to it) and hands them to
 // HostCallbacks, which routes them through the service singletons. On the
 // game's thread that happens at once; an answer from any other thread (the
-// host's network or UI thread) waits for the start of the next frame.
+// host's network or UI thread) is handled at the next turn of the game's loop,
+// drawn frame or not, and the entry point returns once it has been and what it
+// wrote is on disk (HostAnswer).
 #include <jni.h>
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridges/HostAnswer.h"
 #include "bridges/HostCallbacks.h"
 #include "bridges/HostChannel.h"
 #include "bridges/HostMethods.h"
@@ -19,7 +22,6 @@
 #include "JniStrings.h"
 #include "bridges/LeaderboardInfo.h"
 #include "engine/core/Log.h"
-#include "engine/core/MainThreadQueue.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ bool readLeaderboardRows(JNIEnv* env, jobject list, std::vector<LeaderboardInfo>
     return ok;
 }
 
-void deliver(std::function<void()> answer) { engine::MainThreadQueue::shared().runOnGameThread(std::move(answer)); }
+void deliver(std::function<void()> answer) { HostAnswer::deliver(std::move(answer)); }
 
 std::string text(JNIEnv* env, jstring value) { return JniStrings::toUtf8OrEmpty(env, value); }
 

@@ -76,7 +76,9 @@ private:
 } // namespace
 
 JniChannel& JniChannel::shared() {
-    static JniChannel channel;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static JniChannel& channel = *new JniChannel();
     return channel;
 }
 

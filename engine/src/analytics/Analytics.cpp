@@ -11,11 +11,14 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/Log.h"
+#include "engine/io/WholeFile.h"
 
 namespace engine {
 
 Analytics& Analytics::shared() {
-    static Analytics analytics;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static Analytics& analytics = *new Analytics();
     return analytics;
 }
 
@@ -68,20 +71,9 @@ void Analytics::trimOutputFile() {
         std::size_t newline = all.find('\n', from - 1);
         from = newline == std::string::npos ? all.size() : newline + 1;
     }
-    const std::string temp = outputPath_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(all.data() + from, static_cast<std::streamsize>(all.size() - from));
-        if (!out.flush()) {
-            logWarning("Analytics: cannot shorten %s", outputPath_.c_str());
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    if (std::rename(temp.c_str(), outputPath_.c_str()) != 0) {
-        logWarning("Analytics: cannot shorten %s", outputPath_.c_str());
-        std::remove(temp.c_str());
-    }
+    std::string error;
+    if (!WholeFile::write(outputPath_, all.substr(from), &error))
+        logWarning("Analytics: cannot shorten %s (%s)", outputPath_.c_str(), error.c_str());
 }
 
 void Analytics::clear() {

@@ -7,7 +7,9 @@
 namespace engine {
 
 AutoreleasePool& AutoreleasePool::shared() {
-    static AutoreleasePool pool;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static AutoreleasePool& pool = *new AutoreleasePool();
     return pool;
 }
 

@@ -1,5 +1,10 @@
 #include "engine/io/FileUtils.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +26,9 @@ std::string joinPath(const std::string& a, const std::string& b) {
 } // namespace
 
 FileUtils& FileUtils::shared() {
-    static FileUtils utils;
+    // Never destroyed: lives to the end of the process, so no exit-time destructor
+    // races a host thread that still reaches it.
+    static FileUtils& utils = *new FileUtils();
     return utils;
 }
 
@@ -80,6 +87,51 @@ std::optional<std::string> FileUtils::readFile(const std::string& path) {
     out << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return out.str();
+}
+
+FileUtils::Read FileUtils::readWhole(const std::string& path, std::string& bytes, std::string* error) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Read::Missing;
+        if (error) *error = std::strerror(errno);
+        return Read::Failed;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = std::strerror(errno);
+            ::close(fd);
+            bytes.clear();
+            return Read::Failed;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return Read::Ok;
+}
+
+FileUtils::Read FileUtils::canRead(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Read::Missing;
+        if (error) *error = std::strerror(errno);
+        return Read::Failed;
+    }
+    char byte;
+    ssize_t n;
+    do n = ::read(fd, &byte, 1);
+    while (n < 0 && errno == EINTR);
+    const int failure = errno;
+    ::close(fd);
+    if (n < 0) {
+        if (error) *error = std::strerror(failure);
+        return Read::Failed;
+    }
+    return Read::Ok;
 }
 
 bool FileUtils::fileExists(const std::string& path) {

@@ -51,10 +51,28 @@ float toFloat(const std::string& key, double value) {
 
 } // namespace
 
+namespace {
+// Never destroyed, like the director and the log: a host thread may still reach
+// the store while the process ends, and what it holds is written by the host's
+// quitting (flushAndWait), not by an exit-time destructor.
+SettingsStore* sharedStore = nullptr;
+} // namespace
+
+SettingsStore* SettingsStore::sharedIfOpen() {
+    return sharedStore && sharedStore->isOpen() ? sharedStore : nullptr;
+}
+
 SettingsStore& SettingsStore::shared() {
-    static SettingsStore store;
-    if (!store.isOpen()) store.open(FileUtils::shared().getWritablePath() + kFileName);
-    return store;
+    if (!sharedStore) sharedStore = new SettingsStore();
+    SettingsStore* store = sharedStore;
+    // A file that could not be read is not asked for again at every use; its one
+    // error line has been logged and the host stops the start.
+    static std::string& refused = *new std::string();
+    const std::string path = FileUtils::shared().getWritablePath() + kFileName;
+    if (!store->isOpen() && path != refused) {
+        if (!store->open(path) && !store->isOpen()) refused = path;
+    }
+    return *store;
 }
 
 SettingsStore::SettingsStore() = default;
@@ -65,15 +83,23 @@ SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 
 bool SettingsStore::open(const std::string& path) {
-    if (writer_) writer_->waitForAll();
+    if (writer_) writer_->waitForAll(kWaitLimit);
     // Another store of this process may still be writing the file.
     SettingsWriter::waitForPath(path);
-    path_ = path;
     values_.clear();
+    std::string text, readError;
+    const FileUtils::Read read = FileUtils::readWhole(path, text, &readError);
+    if (read == FileUtils::Read::Failed) {
+        // Taken for a first start, the player's balances would be written over
+        // with the defaults; the store stays closed and the file as it is.
+        path_.clear();
+        logError("cannot read the settings %s: %s; it is left as it is", path.c_str(), readError.c_str());
+        return false;
+    }
+    path_ = path;
     unwritten_ = true;  // a missing or damaged file is written on the first flush
-    auto text = FileUtils::readFile(path);
-    if (!text) return true;
-    if (parse(*text, values_)) {
+    if (read == FileUtils::Read::Missing) return true;
+    if (parse(text, values_)) {
         unwritten_ = false;
         return true;
     }
@@ -236,7 +262,16 @@ bool SettingsStore::flush() {
 
 bool SettingsStore::flushAndWait() {
     if (!flush()) return false;
-    if (!writer_ || writer_->waitForAll()) return true;
+    if (!writer_) return true;
+    switch (writer_->waitForAll(kWaitLimit)) {
+    case SettingsWriter::Wait::Written: return true;
+    case SettingsWriter::Wait::Failed: break;
+    case SettingsWriter::Wait::TimedOut:
+        // A hung disk (a network home folder) must not hang the game with it.
+        logWarning("SettingsStore: %s is still not on disk after %lld ms; going on, the write finishes when the "
+                   "disk lets it", path_.c_str(), static_cast<long long>(kWaitLimit.count()));
+        break;
+    }
     unwritten_ = true;  // tried again on the next flush
     return false;
 }

@@ -61,19 +61,19 @@ std::uint64_t SettingsWriter::submit(const std::string& path, Values values) {
     return ticket;
 }
 
-bool SettingsWriter::waitFor(std::uint64_t ticket) {
+SettingsWriter::Wait SettingsWriter::waitFor(std::uint64_t ticket, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return written_ >= ticket; });
-    return lastOk_;
+    if (!changed_.wait_for(lock, limit, [&] { return written_ >= ticket; })) return Wait::TimedOut;
+    return lastOk_ ? Wait::Written : Wait::Failed;
 }
 
-bool SettingsWriter::waitForAll() {
+SettingsWriter::Wait SettingsWriter::waitForAll(std::chrono::milliseconds limit) {
     std::uint64_t ticket = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ticket = submitted_;
     }
-    return waitFor(ticket);
+    return waitFor(ticket, limit);
 }
 
 bool SettingsWriter::lastWriteOk() {
@@ -85,6 +85,12 @@ void SettingsWriter::waitForPath(const std::string& path) {
     FilesInFlight& files = inFlight();
     std::unique_lock<std::mutex> lock(files.mutex);
     files.done.wait(lock, [&] { return files.count.count(path) == 0; });
+}
+
+bool SettingsWriter::waitForPath(const std::string& path, std::chrono::milliseconds limit) {
+    FilesInFlight& files = inFlight();
+    std::unique_lock<std::mutex> lock(files.mutex);
+    return files.done.wait_for(lock, limit, [&] { return files.count.count(path) == 0; });
 }
 
 void SettingsWriter::run() {

@@ -1,12 +1,16 @@
 #include "engine/io/WholeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 namespace engine {
 
@@ -34,17 +38,39 @@ void say(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+std::mutex hookMutex;
+std::function<void(const std::string&)> beforeSync;
+
+void runBeforeSyncHook(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = beforeSync;
+    }
+    if (hook) hook(path);
+}
+
 } // namespace
 
 bool WholeFile::write(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for every write: two writers of one file (two processes,
+    // or two threads) never write into, or rename, each other's half-done file.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        say(error, "cannot write " + temp + ": " + std::strerror(errno));
+        say(error, "cannot write beside " + path + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // mkstemp makes the file private; the saves keep the usual mode.
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes);
     int failure = errno;
+    std::string what;
+    if (ok) runBeforeSyncHook(path);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        failure = errno;
+        what = "sync failed: ";
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         failure = errno;
@@ -54,17 +80,26 @@ bool WholeFile::write(const std::string& path, const std::string& bytes, std::st
         failure = errno;
     }
     if (!ok) {
-        say(error, std::strerror(failure));
+        say(error, what + std::strerror(failure));
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename is only durable once the folder that holds the name is.
+    // The rename is only durable once the folder that holds the name is; until
+    // then a crash may bring the old file back, so a folder that cannot be
+    // synced is a write that did not happen as far as the caller knows.
     const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (dir < 0 || ::fsync(dir) != 0) {
+        say(error, "folder sync failed: " + std::string(std::strerror(errno)));
+        if (dir >= 0) ::close(dir);
+        return false;
     }
+    ::close(dir);
     return true;
+}
+
+void WholeFile::setBeforeSyncHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    beforeSync = std::move(hook);
 }
 
 std::string WholeFile::setAside(const std::string& path, const std::string& label, std::string* error) {

@@ -6,6 +6,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/SpriteFrameCache.h"
 #include "engine/ui/TextureCache.h"
@@ -117,7 +118,15 @@ void Director::drawFrame(float dt) {
 }
 
 void Director::mainLoop(float dt) {
-    if (animating_) drawFrame(dt);
+    if (animating_) {
+        drawFrame(dt);
+        return;
+    }
+    // No frame, but what the host answered meanwhile (coins bought, a share that
+    // unlocks a truck) is taken in and handed to the disk now: a phone ends a
+    // process in the background without a word, and the next frame may never come.
+    if (MainThreadQueue::shared().drain() > 0)
+        if (SettingsStore* store = SettingsStore::sharedIfOpen()) store->flush();
 }
 
 void Director::reset() {

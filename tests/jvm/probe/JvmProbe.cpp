@@ -34,9 +34,12 @@
 namespace {
 
 // Log lines may come from host threads (a leaderboard list read off the game's thread).
-std::mutex logMutex;
-std::vector<std::string> logLines;
-std::vector<std::string> events;
+// Like the game's own singletons these live to the end of the process: it ends
+// through System.exit on a thread of the virtual machine, and no exit-time
+// destructor may race the thread that used them last.
+std::mutex& logMutex = *new std::mutex();
+std::vector<std::string>& logLines = *new std::vector<std::string>();
+std::vector<std::string>& events = *new std::vector<std::string>();
 int logSink = -1;
 
 // Every answer must reach the screens on the game's thread; one that does not is marked.
@@ -79,7 +82,7 @@ public:
     void showShareMessage(const std::string& message) override { record("showShareMessage " + message); }
 };
 
-RecordingScreens screens;
+RecordingScreens& screens = *new RecordingScreens();
 
 std::string text(JNIEnv* env, jstring value) { return JniStrings::toUtf8OrEmpty(env, value); }
 
@@ -114,7 +117,7 @@ bool boolArg(const Args& args, std::size_t i) { return arg(args, i) == "true"; }
 
 // Runs one bridge operation by name. Returns its text result, if it has one.
 std::optional<std::string> run(const std::string& operation, const Args& a) {
-    static const std::map<std::string, std::function<std::optional<std::string>(const Args&)>> operations = {
+    static const auto& operations = *new std::map<std::string, std::function<std::optional<std::string>(const Args&)>>{
         {"registerSession", [](const Args& a) { PlayhavenX::registerSession(arg(a, 0)); return std::nullopt; }},
         {"showPlacement", [](const Args& a) { PlayhavenX::showPlacement(arg(a, 0)); return std::nullopt; }},
         {"preloadPlacement", [](const Args& a) { PlayhavenX::preloadPlacement(arg(a, 0)); return std::nullopt; }},
@@ -187,6 +190,21 @@ JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_setUp(JNIEnv* 
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_frame(JNIEnv*, jclass) {
     engine::Director::shared().drawFrame(1.0f / 60);
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_loopTurn(JNIEnv*, jclass) {
+    engine::Director::shared().mainLoop(1.0f / 60);
+}
+
+JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_background(JNIEnv*, jclass, jboolean on) {
+    if (on == JNI_TRUE)
+        engine::Director::shared().stopAnimation();
+    else
+        engine::Director::shared().startAnimation();
+}
+
+JNIEXPORT jint JNICALL Java_com_quillory_ridgehaul2_harness_Probe_frames(JNIEnv*, jclass) {
+    return static_cast<jint>(engine::Director::shared().getTotalFrames());
 }
 
 JNIEXPORT void JNICALL Java_com_quillory_ridgehaul2_harness_Probe_registerListeners(JNIEnv*, jclass, jboolean on) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -11,8 +12,10 @@ namespace engine {
 // Work that other threads hand to the game's thread. The game touches its
 // scenes, settings and singletons without locks, so a host that answers on its
 // network or UI thread must not run game code there: its answer waits here and
-// runs on the game's thread at the start of the next frame, before the
-// scheduler, in the order the answers arrived.
+// runs on the game's thread at the next turn of the host's loop, in the order
+// the answers arrived: at the start of the next frame, before the scheduler,
+// or, while no frames are drawn (in the background, the loop stopped), at the
+// next turn all the same (Director::mainLoop).
 //
 // The game's thread is the one that runs frames (the director claims it on
 // every frame and when it is made).
@@ -25,14 +28,19 @@ public:
     void runOnGameThread(std::function<void()> work);
     // Queues `work` for the next frame, whatever the calling thread.
     void post(std::function<void()> work);
+    // As runOnGameThread, and from another thread waits until the game's thread
+    // has run `work`, at most `limit`. False when the limit passed first (the
+    // game's thread is not turning); the work still runs when it turns again.
+    bool runAndWait(std::function<void()> work, std::chrono::milliseconds limit);
 
     // Makes the calling thread the game's thread.
     void claimGameThread();
     bool isGameThread() const;
 
     // On the game's thread: claims it and runs what was queued before the call,
-    // in arrival order. Work queued meanwhile waits for the next frame.
-    void drain();
+    // in arrival order. Work queued meanwhile waits for the next frame. Returns
+    // how many pieces of work ran.
+    std::size_t drain();
     std::size_t pending() const;
 
 private:

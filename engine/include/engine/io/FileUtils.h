@@ -31,6 +31,14 @@ public:
 
     // Plain file helpers on real paths.
     static std::optional<std::string> readFile(const std::string& path);
+    // The whole file at `path`. Missing only when there is no such file: a save
+    // that is there but cannot be read (no permission, an I/O error, a folder in
+    // its place) is Failed, with `error` saying why, and must not be taken for a
+    // first start.
+    enum class Read { Ok, Missing, Failed };
+    static Read readWhole(const std::string& path, std::string& bytes, std::string* error = nullptr);
+    // The same answer without keeping the bytes: opens the file and reads its first byte.
+    static Read canRead(const std::string& path, std::string* error = nullptr);
     static bool fileExists(const std::string& path);
     static bool makeDirectories(const std::string& dir);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,11 +28,15 @@ public:
 
     // The store in the writable directory ("settings.json"), opened on first use.
     static SettingsStore& shared();
+    // The shared store when it has been opened already, else null (never opens one).
+    static SettingsStore* sharedIfOpen();
     static constexpr const char* kFileName = "settings.json";
 
     // Loads `path` (once this process has finished writing it). A missing file is an
     // empty store; a corrupt one is moved aside (logged) and the store starts empty.
-    // Returns false only for a corrupt file.
+    // One that is there but cannot be read is left alone and the store stays
+    // closed (an error line; isOpen() false), so nothing is written over it.
+    // Returns false for a corrupt or an unreadable file.
     bool open(const std::string& path);
     bool isOpen() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
@@ -61,8 +66,11 @@ public:
     bool flush();
     // flush(), then waits until that copy is on disk: for the moments the game must
     // not go on before it is (results settled, going to the background, quitting).
-    // False (and a log line) when the file cannot be written.
+    // False (and a log line) when the file cannot be written, or when the disk has
+    // not taken it within kWaitLimit: the game goes on then, and the write still
+    // finishes when the disk lets it.
     bool flushAndWait();
+    static constexpr std::chrono::milliseconds kWaitLimit{3000};
 
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     std::vector<std::string> keys() const;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -27,16 +28,19 @@ public:
 
     // Queues `values` for `path` in place of any copy not yet taken; returns its number.
     std::uint64_t submit(const std::string& path, Values values);
-    // Waits until copy `ticket` (or a later one) is on disk; false when that write failed.
-    bool waitFor(std::uint64_t ticket);
-    // Waits until every copy handed so far is on disk.
-    bool waitForAll();
+    enum class Wait { Written, Failed, TimedOut };
+    // Waits until copy `ticket` (or a later one) is on disk, at most `limit`.
+    Wait waitFor(std::uint64_t ticket, std::chrono::milliseconds limit);
+    // Waits until every copy handed so far is on disk, at most `limit`.
+    Wait waitForAll(std::chrono::milliseconds limit);
     // False when the newest write that finished failed.
     bool lastWriteOk();
 
     // Waits until no writer of this process has a copy for `path` still to write,
     // so a store opened on the file reads every state handed before.
     static void waitForPath(const std::string& path);
+    // The same from any thread, at most `limit`; false when the limit passed first.
+    static bool waitForPath(const std::string& path, std::chrono::milliseconds limit);
 
 private:
     struct Job {

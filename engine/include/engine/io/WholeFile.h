@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -7,11 +8,18 @@ namespace engine {
 // it keeps a damaged file for whoever can rescue it.
 class WholeFile {
 public:
-    // Writes `bytes` to a temporary file beside `path` (`path` + ".tmp"), syncs it,
-    // renames it over `path` and syncs the folder, so a crash at any moment leaves
-    // either the old file or the new one, never a torn one. On failure the old file
-    // stays, the temporary file is removed, and `error` (when given) says why.
+    // Writes `bytes` to a temporary file of its own beside `path` (`path` + "." and
+    // six unique characters), syncs it, renames it over `path` and syncs the folder,
+    // so a crash at any moment leaves either the old file or the new one, never a
+    // torn one, and writers of one file at once (threads or processes) each put a
+    // whole file in place. On failure (a failed file or folder sync included) the
+    // old file stays unless only the folder sync failed, the temporary file is
+    // removed, and `error` (when given) says why. Safe to call from any thread.
     static bool write(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+    // For tests: runs on the writing thread once the bytes are written and before
+    // they are synced, as a slow or hung disk would hold them there. Empty: none.
+    static void setBeforeSyncHook(std::function<void(const std::string& path)> hook);
 
     // Moves a damaged `path` aside as `path` + "." + `label` + "-" + seconds since
     // the epoch (and "-1", "-2", ... when that exists), never over an earlier one.

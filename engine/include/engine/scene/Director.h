@@ -65,7 +65,10 @@ public:
     // Draws the running scene as it stands, without advancing time or changing
     // scenes: a picture taken between frames shows what the last commands did.
     void drawScene();
-    // One frame of the platform loop: nothing while the loop is stopped.
+    // One turn of the platform loop, which a host calls every turn whether or not
+    // frames are drawn: a frame while the loop runs; while it is stopped no frame,
+    // but the work other threads handed over runs (MainThreadQueue) and the
+    // settings it changed are flushed.
     void mainLoop(float dt);
     unsigned getTotalFrames() const { return totalFrames_; }
 

@@ -493,10 +493,15 @@ public final class Driver {
 
     // ---- answers from the host's own threads
 
+    // The host's thread answers while this thread, the game's, keeps turning the
+    // loop as a phone host does; the answer's call returns once it has been handled.
     static void onAThreadOfItsOwn(Runnable call) throws InterruptedException {
         Thread thread = new Thread(call, "host-network");
         thread.start();
-        thread.join();
+        while (thread.isAlive()) {
+            Probe.loopTurn();
+            thread.join(1);
+        }
     }
 
     static final class FromThread {
@@ -517,9 +522,8 @@ public final class Driver {
         Probe.frame();
         Probe.setInt("coins", 100);
         onAThreadOfItsOwn(() -> Ridgehaul.addCoins(7));
-        checkEquals(100, Probe.getInt("coins", -1), "addCoins from another thread: nothing changes before the frame");
-        Probe.frame();
-        checkEquals(107, Probe.storedInt("coins", -1), "addCoins from another thread: added and flushed on the next frame");
+        checkEquals(107, Probe.storedInt("coins", -1),
+                    "addCoins from another thread: added, on disk, when the call returns");
 
         Probe.setBool("truck7_unlocked", false);
         ArrayList<Object> list = new ArrayList<>();
@@ -548,9 +552,7 @@ public final class Driver {
         };
         for (FromThread c : cases) {
             onAThreadOfItsOwn(c.call);
-            checkEquals(List.of(), events(), c.name + " from another thread: nobody is told before the frame");
-            Probe.frame();
-            checkEquals(c.expected, events(), c.name + " from another thread: arrives on the next frame, on the game's thread");
+            checkEquals(c.expected, events(), c.name + " from another thread: handled on the game's thread before the call returns");
         }
         check(Probe.storedBool("truck7_unlocked", false), "fbShareSuccess from another thread unlocks truck 7");
 
@@ -561,12 +563,25 @@ public final class Driver {
             Ridgehaul.scoreoidUserRankLoaded(3, 3);
         });
         Ridgehaul.scoreoidUserDeleteSuccess();
-        checkEquals(List.of("userDeleteSuccess"), events(), "an answer on the game's thread is handled at once");
-        Probe.frame();
-        checkEquals(List.of("userRankLoaded 1|1", "emailError second", "userRankLoaded 3|3"), events(),
-                    "answers from other threads arrive in arrival order");
+        checkEquals(List.of("userRankLoaded 1|1", "emailError second", "userRankLoaded 3|3", "userDeleteSuccess"),
+                    events(), "answers from other threads arrive in arrival order, on the game's thread at once");
         Probe.frame();
         checkEquals(List.of(), events(), "each answer arrives once");
+
+        // In the background no frame is drawn, but the loop still turns: an answer
+        // there is handled and on disk when its call returns, so a phone that ends
+        // the process right then loses nothing.
+        Probe.setInt("coins", 200);
+        Probe.setBool("truck7_unlocked", false);
+        Probe.background(true);
+        int framesBefore = Probe.frames();
+        onAThreadOfItsOwn(() -> Ridgehaul.addCoins(30));
+        onAThreadOfItsOwn(Ridgehaul::fbShareSuccess);
+        checkEquals(framesBefore, Probe.frames(), "in the background no frame is drawn");
+        checkEquals(230, Probe.storedInt("coins", -1), "addCoins in the background: on disk when the call returns");
+        check(Probe.storedBool("truck7_unlocked", false), "fbShareSuccess in the background: on disk when the call returns");
+        checkEquals(List.of("closeShareOffer unlocked=true"), events(), "and reaches the screen on the game's thread");
+        Probe.background(false);
     }
 
     // ---- hosts lacking a class

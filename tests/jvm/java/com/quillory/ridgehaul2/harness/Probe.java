@@ -9,6 +9,12 @@ public final class Probe {
     public static native void setUp(String dataDir);
     // One frame of the game, on the calling thread (the game's thread).
     public static native void frame();
+    // One turn of the game's loop as a phone host runs it (Director::mainLoop): a
+    // frame while the game is in the foreground, none in the background.
+    public static native void loopTurn();
+    // Going to the background stops the frames; coming back starts them.
+    public static native void background(boolean on);
+    public static native int frames();
     // Registers (or clears) recording stand-ins for every screen that listens to host answers.
     public static native void registerListeners(boolean on);
     // Runs one bridge operation with its arguments; returns its text result, if any.
