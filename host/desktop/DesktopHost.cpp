@@ -19,6 +19,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/FolderLock.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/io/WholeFile.h"
 #include "engine/render/GLRenderBackend.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
@@ -43,6 +44,17 @@ bool savesAreReadable(const std::string& dir) {
         }
     }
     return true;
+}
+
+// A copy of the game killed in the middle of a save leaves its temporary file.
+// With the folder's lock held nothing else is writing, so those are clutter.
+void removeWriteLeftovers(const std::string& dir) {
+    int removed = 0;
+    for (const char* name : {engine::SettingsStore::kFileName, DesktopServices::kLeaderboardFile,
+                             DesktopServices::kDeviceIdFile, WindowState::kFileName}) {
+        removed += engine::WholeFile::removeLeftovers(dir + name);
+    }
+    if (removed > 0) engine::log("removed %d unfinished save file(s) in %s", removed, dir.c_str());
 }
 
 bool isDrivingFrame() {
@@ -193,6 +205,7 @@ bool DesktopHost::start() {
         exitCode_ = kStartFailed;
         return false;
     }
+    removeWriteLeftovers(files.getWritablePath());
     dataDirSet_ = true;
     // The event log lives with the program's state, apart from the saves.
     const std::string stateDir = options_.stateDir.empty() ? options_.dataDir : options_.stateDir;

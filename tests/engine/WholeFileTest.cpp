@@ -103,3 +103,18 @@ TEST(WholeFile, TwoWritersAtOnceNeverLeaveATornFile) {
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"s.json"});
 }
+
+TEST(WholeFile, LeftoversOfAKilledWriteAreRemovedAndNothingElse) {
+    TempDir dir;
+    const std::string path = dir.path() + "/settings.json";
+    ASSERT_TRUE(WholeFile::write(path, "{}"));
+    // What a write killed before its rename leaves, beside files that only look alike.
+    for (const char* name : {"settings.json.a1B2c3", "settings.json.ZZZZZZ", "settings.json.broken-1700000000",
+                             "settings.json.abc", "settings.json.abcdefg", "settings.json.ab-cd!", "other.json.a1B2c3"}) {
+        std::ofstream(dir.path() + "/" + name) << "x";
+    }
+    EXPECT_EQ(WholeFile::removeLeftovers(path), 2);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"other.json.a1B2c3", "settings.json", "settings.json.ab-cd!",
+                                                              "settings.json.abc", "settings.json.abcdefg",
+                                                              "settings.json.broken-1700000000"}));
+}

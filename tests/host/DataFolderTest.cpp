@@ -86,6 +86,22 @@ TEST(DataFolderTest, ASecondCopyOnTheSameFolderSaysSoAndTouchesNothing) {
     EXPECT_EQ(later.status, 0) << later.err;
 }
 
+// A copy killed in the middle of a save leaves its temporary file beside the save;
+// the next copy, holding the folder's lock, clears it away and keeps the save.
+TEST(DataFolderTest, TheNextStartClearsWhatAKilledSaveLeftBehind) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(runRidgehaul({"--headless", "--frames", "3", "--data-dir", data}, dir.path(), {}).status, 0);
+    const std::string settings = readFile(data + "/settings.json");
+    writeFile(data + "/settings.json.k1LL3d", "{\"coins\": 12");
+    writeFile(data + "/device-id.Q9x8W7", "01234");
+    CommandResult r = runRidgehaul({"--headless", "--frames", "3", "--data-dir", data}, dir.path(), {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(data + "/settings.json.k1LL3d"));
+    EXPECT_FALSE(fs::exists(data + "/device-id.Q9x8W7"));
+    EXPECT_EQ(readFile(data + "/settings.json"), settings);
+}
+
 // A save the game's user cannot read (its permissions, or a disk that fails)
 // stops the start with one line naming it, and it stays exactly as it was. As
 // root, which reads any file whatever its mode, the program runs as "nobody".

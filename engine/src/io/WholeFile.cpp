@@ -5,10 +5,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -100,6 +103,23 @@ bool WholeFile::write(const std::string& path, const std::string& bytes, std::st
 void WholeFile::setBeforeSyncHook(std::function<void(const std::string& path)> hook) {
     std::lock_guard<std::mutex> lock(hookMutex);
     beforeSync = std::move(hook);
+}
+
+int WholeFile::removeLeftovers(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string prefix = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1) + ".";
+    std::error_code ec;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        // mkstemp's six characters are letters and digits; a file set aside has a
+        // label and a dash, so it never looks like one.
+        const bool temporary = std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                                           [](unsigned char c) { return std::isalnum(c) != 0; });
+        if (temporary && it->is_regular_file(ec) && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::string WholeFile::setAside(const std::string& path, const std::string& label, std::string* error) {

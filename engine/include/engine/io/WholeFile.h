@@ -21,6 +21,12 @@ public:
     // they are synced, as a slow or hung disk would hold them there. Empty: none.
     static void setBeforeSyncHook(std::function<void(const std::string& path)> hook);
 
+    // Removes what writes of `path` left behind when the process died between
+    // making their temporary file and renaming it (`path` + "." + six letters or
+    // digits). Only for a caller that knows no other writer of `path` is running,
+    // such as the holder of the data folder's lock. Returns how many it removed.
+    static int removeLeftovers(const std::string& path);
+
     // Moves a damaged `path` aside as `path` + "." + `label` + "-" + seconds since
     // the epoch (and "-1", "-2", ... when that exists), never over an earlier one.
     // Returns the name it was kept under, or "" (and `error`) when it could not move.
