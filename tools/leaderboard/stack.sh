@@ -116,7 +116,7 @@ haproxy-start)
   port="$(free_port)"
   {
     echo "global"
-    echo "  maxconn 20000"
+    echo "  maxconn 4000"
     echo "defaults"
     echo "  mode http"
     echo "  timeout connect 2s"
