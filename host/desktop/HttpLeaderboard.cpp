@@ -28,6 +28,9 @@ struct HttpLeaderboard::Worker {
 HttpLeaderboard::HttpLeaderboard(std::string service, std::string dataDir)
     : service_(std::move(service)), dataDir_(std::move(dataDir)), alive_(std::make_shared<std::atomic<bool>>(true)) {
     busy_ = true;  // until the worker has looked at the outbox once
+    // Made here, so the outbox is read before the first call; only the worker uses it from now on.
+    worker_ = std::make_unique<Worker>(service_, dataDir_, &stop_);
+    waiting_.store(worker_->client.outbox().size());
     thread_ = std::thread([this] { workerLoop(); });
 }
 
@@ -39,6 +42,7 @@ HttpLeaderboard::~HttpLeaderboard() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    worker_.reset();
 }
 
 void HttpLeaderboard::answer(std::function<void()> work) {
@@ -57,8 +61,7 @@ void HttpLeaderboard::enqueue(std::function<void(Worker&)> job) {
 }
 
 void HttpLeaderboard::workerLoop() {
-    Worker worker(service_, dataDir_, &stop_);
-    waiting_.store(worker.client.outbox().size());
+    Worker& worker = *worker_;
     if (!worker.client.outbox().empty())
         engine::log("online leaderboard: %zu score(s) wait for %s", worker.client.outbox().size(), service_.c_str());
     std::unique_lock<std::mutex> lock(mutex_);

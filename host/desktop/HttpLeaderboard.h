@@ -58,5 +58,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> waiting_{0};
     std::shared_ptr<std::atomic<bool>> alive_;
+    std::unique_ptr<Worker> worker_;
     std::thread thread_;
 };
