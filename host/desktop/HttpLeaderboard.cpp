@@ -135,8 +135,16 @@ void HttpLeaderboard::deleteUser(const std::string& username) {
     enqueue([this, username](Worker& worker) {
         std::string message;
         std::optional<HttpRequest> request = worker.client.deleteUser(username, message);
-        OnlineLeaderboard::Outcome result{false, message};
-        if (request) result = worker.client.readDeleteUser(worker.send(*request));
+        OnlineLeaderboard::Outcome result{true, ""};
+        if (request) {
+            result = worker.client.readDeleteUser(worker.send(*request));
+        } else {
+            // Signed up elsewhere (the local board, another service) or the account file
+            // is gone: nothing here can sign for the name, so there is nothing to undo at
+            // the service, and keeping the name would leave the player unable to sign out.
+            engine::logWarning("online leaderboard: %s; %s is forgotten on this computer", message.c_str(),
+                               username.c_str());
+        }
         if (result.ok)
             answer([] { HostCallbacks::scoreoidUserDeleteSuccess(); });
         else

@@ -111,11 +111,29 @@ TEST_F(HttpLeaderboardTest, SignsUpAndSeesItsRankBesideOtherPlayers) {
     EXPECT_EQ(settle(), (std::vector<std::string>{"userDeleteSuccess"}));
     EXPECT_EQ(service.users().count("ace"), 0u);
     EXPECT_EQ(service.refusedSignatures(), 0);
-    // Signed out on this computer: nothing to sign with any more.
+    service.setUnavailable(true);
+    scoreoid->createUser("1767225600", "Ace", 5);
+    ASSERT_EQ(settle(), (std::vector<std::string>{"userCreateError the leaderboard store is unavailable"}));
+    service.setUnavailable(false);
+    scoreoid->createUser("1767225600", "Ace", 5);
+    ASSERT_EQ(settle(), (std::vector<std::string>{"userCreateSuccess 4|Ace|5"}));
+    service.setUnavailable(true);
     scoreoid->deleteUser("1767225600", "Ace");
-    std::vector<std::string> told = settle();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("userDeleteError ", 0), 0u) << told[0];
+    EXPECT_EQ(settle(), (std::vector<std::string>{"userDeleteError the leaderboard store is unavailable"}));
+    EXPECT_EQ(service.users().count("ace"), 1u);
+}
+
+// A name signed up on the local board (or with an account file that is gone) has no
+// account here to sign with: signing out forgets it, so the player can sign up again.
+TEST_F(HttpLeaderboardTest, SigningOutANameWithoutAnAccountHereForgetsIt) {
+    service.seed("Ace", 500);
+    engine::LogCapture log;
+    Scoreoid::sharedInstance()->loadUserRank("Ace");
+    EXPECT_EQ(settle(), (std::vector<std::string>{"userRankLoaded 0|0"}));
+    Scoreoid::sharedInstance()->deleteUser("1767225600", "Ace");
+    EXPECT_EQ(settle(), (std::vector<std::string>{"userDeleteSuccess"}));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "Ace is forgotten on this computer"));
+    EXPECT_EQ(service.users().count("ace"), 1u) << "another's account is not touched";
 }
 
 TEST_F(HttpLeaderboardTest, ScoresWaitWhileTheServiceIsAwayAndCountOnceWhenItIsBack) {
