@@ -1,5 +1,8 @@
 #include "HttpLeaderboard.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "CurlTransport.h"
 #include "bridges/HostCallbacks.h"
 #include "bridges/online/OnlineLeaderboard.h"
@@ -97,7 +100,11 @@ void HttpLeaderboard::workerLoop() {
             if (stop_.load() && !reply.answered()) break;
             const OnlineLeaderboard::Delivery delivery = worker.client.readSubmission(reply);
             if (delivery == OnlineLeaderboard::Delivery::Waiting) {
-                worker.retryAt = std::chrono::steady_clock::now() + worker.backoff;
+                // The service's own word on when to come back counts, within reason.
+                std::chrono::milliseconds wait = worker.backoff;
+                if (const long asked = std::atol(reply.retryAfter.c_str()); asked > 0 && asked <= 300)
+                    wait = std::max(wait, std::chrono::milliseconds(asked * 1000));
+                worker.retryAt = std::chrono::steady_clock::now() + wait;
                 worker.backoff = std::min(worker.backoff * 2, kLastRetry);
                 break;
             }

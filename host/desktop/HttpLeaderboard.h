@@ -16,7 +16,8 @@
 // the outbox until the service takes them; the worker tries again while any wait.
 class HttpLeaderboard {
 public:
-    // Waits between tries of a waiting submission: doubling from the first to the last.
+    // Waits between tries of a waiting submission: doubling from the first to the last,
+    // or longer when the service's Retry-After asks (up to five minutes).
     static constexpr std::chrono::milliseconds kFirstRetry{1000};
     static constexpr std::chrono::milliseconds kLastRetry{15000};
 
