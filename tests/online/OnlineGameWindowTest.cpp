@@ -83,7 +83,7 @@ screenshot after-run.png
 } // namespace
 
 TEST(OnlineGameWindowTest, SignsUpDrivesARunAndSeesItsRankFromTheService) {
-    LocalStack stack(RIDGEHAUL_LEADERBOARD_STACK);
+    LocalStack stack(RIDGEHAUL_LEADERBOARD_STACK, RIDGEHAUL_BUILD_DIR);
     ASSERT_FALSE(stack.url().empty()) << stack.error() << "\n" << stack.output();
     seedPlayer(stack.url(), "Boulder", 50000);
     seedPlayer(stack.url(), "Pebble", 10);
