@@ -180,8 +180,9 @@ void HttpLeaderboard::loadUserRank(const std::string& username) {
 }
 
 void HttpLeaderboard::submitScore(const std::string& username, int gained, int total, bool first) {
-    enqueue([username, gained, total, first](Worker& worker) {
+    enqueue([this, username, gained, total, first](Worker& worker) {
         worker.client.queueSubmission(username, gained, total, first);
+        waiting_.store(worker.client.outbox().size());
         // A new score goes out at once, unless the service was just found away.
         if (worker.backoff == kFirstRetry) worker.retryAt = std::chrono::steady_clock::now();
     });

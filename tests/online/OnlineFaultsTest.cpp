@@ -81,11 +81,10 @@ TEST_F(OnlineFaultsTest, ScoresSubmittedWhilePostgresqlIsDownAreCountedOnceWhenI
         settle();
     }
     EXPECT_EQ(services->onlineLeaderboard()->waitingSubmissions(), static_cast<std::size_t>(kRuns));
-    // A sign-up during the outage hears why it failed.
+    // A sign-up during the outage hears why it failed, in the service's 503 words.
     scoreoid->createUser("1767225601", "Latecomer", 0);
-    told = settle();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("userCreateError ", 0), 0u) << told[0];
+    EXPECT_EQ(settle(), (std::vector<std::string>{
+                            "userCreateError the leaderboard's database is unavailable; try again later"}));
 
     // The player quits with the database still down: every score is on disk.
     quit();
