@@ -64,11 +64,11 @@ TEST_F(OnlineFaultsTest, ScoresSubmittedWhilePostgresqlIsDownAreCountedOnceWhenI
     ASSERT_FALSE(stack.url().empty()) << stack.error() << "\n" << stack.output();
     play(stack.url());
     auto* scoreoid = Scoreoid::sharedInstance();
-    scoreoid->createUser("1767225600", "Outage", 1000);
+    scoreoid->createUser("1767225600", "Road Outage", 1000);
     std::vector<std::string> told = settle();
     ASSERT_EQ(told.size(), 1u);
     ASSERT_EQ(told[0].rfind("userCreateSuccess ", 0), 0u) << told[0];
-    scoreoid->submitScore("1767225600", "Outage", 50, 1050, false);
+    scoreoid->submitScore("1767225600", "Road Outage", 50, 1050, false);
     settle();
     ASSERT_EQ(services->onlineLeaderboard()->waitingSubmissions(), 0u) << "counted while the database is up";
 
@@ -77,7 +77,7 @@ TEST_F(OnlineFaultsTest, ScoresSubmittedWhilePostgresqlIsDownAreCountedOnceWhenI
     int total = 1050;
     for (int run = 1; run <= kRuns; ++run) {
         total += 10 * run;
-        scoreoid->submitScore("1767225600", "Outage", 10 * run, total, false);
+        scoreoid->submitScore("1767225600", "Road Outage", 10 * run, total, false);
         settle();
     }
     EXPECT_EQ(services->onlineLeaderboard()->waitingSubmissions(), static_cast<std::size_t>(kRuns));
@@ -99,9 +99,11 @@ TEST_F(OnlineFaultsTest, ScoresSubmittedWhilePostgresqlIsDownAreCountedOnceWhenI
     EXPECT_EQ(LeaderboardOutbox(dataDir.file(LeaderboardOutbox::kFile)).size(), 0u);
 
     // Each counted once: one ledger row a submission, and the total they add up to.
-    EXPECT_EQ(stack.query("SELECT count(*) FROM ledger l JOIN users u ON u.id = l.user_id WHERE u.name = 'Outage'"),
+    EXPECT_EQ(stack.query("SELECT count(*) FROM ledger l JOIN users u ON u.id = l.user_id"
+                          " WHERE u.name = 'Road Outage'"),
               kRuns + 1);
-    EXPECT_EQ(stack.query("SELECT total FROM users WHERE name = 'Outage'"), total);
-    scoreoid->loadUserRank("Outage");
+    EXPECT_EQ(stack.query("SELECT total FROM users WHERE name = 'Road Outage'"), total);
+    // A name with a blank goes percent-encoded in the signed path.
+    scoreoid->loadUserRank("Road Outage");
     EXPECT_EQ(settle(), (std::vector<std::string>{"userRankLoaded 1|" + std::to_string(total)}));
 }
