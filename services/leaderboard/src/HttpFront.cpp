@@ -46,6 +46,8 @@ HttpFront::HttpFront(const Config& c, LeaderboardService& s, PgStore& st, RedisR
       userBuckets(c.userRate, c.userBurst), server(std::make_unique<httplib::Server>()) {
     const int threads = config.threads;
     server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
+    server->set_tcp_nodelay(true);
     server->set_payload_max_length(config.maxBodyBytes);
     // A client that trickles its request in is cut off rather than holding a worker.
     server->set_read_timeout(config.readTimeoutSeconds, 0);

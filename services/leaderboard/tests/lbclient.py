@@ -10,7 +10,9 @@ import urllib.parse
 
 
 class Client:
-    def __init__(self, base_url, timeout=10):
+    def __init__(self, base_url, timeout=10, address=None):
+        # With trustForwardedFor on, each test client stands for its own address.
+        self.address = address
         parsed = urllib.parse.urlparse(base_url)
         self.host, self.port = parsed.hostname, parsed.port
         self.timeout = timeout
@@ -24,6 +26,8 @@ class Client:
     def raw(self, method, target, body=b"", headers=None):
         """Sends one request; returns (status, headers dict, parsed JSON or None, raw bytes)."""
         headers = dict(headers or {})
+        if self.address:
+            headers.setdefault("X-Forwarded-For", self.address)
         if isinstance(body, str):
             body = body.encode()
         for attempt in range(2):
