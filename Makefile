@@ -22,10 +22,12 @@ play:
 	@cmake --build $(BUILD) -j $(JOBS) --target ridgehaul
 	@bash host/desktop/play.sh $(BUILD)/ridgehaul
 
-# The player's build and its Debian package in build-player/ (ridgehaul_<version>_<arch>.deb),
-# then a short headless run of that build from another working directory.
+# The player's build and its two Debian packages in build-player/: the game
+# (ridgehaul_<version>_<arch>.deb, after a short headless run of that build from another
+# working directory) and the leaderboard service (ridgehaul-leaderboard_<version>_<arch>.deb).
+# It installs only the builds' packages (tools/packages-build.txt).
 package:
-	@bash tools/ensure-packages.sh
+	@bash tools/ensure-packages.sh tools/packages-build.txt
 	cmake -S . -B $(PLAYER_BUILD) $(PLAYER_ARGS)
 	cmake --build $(PLAYER_BUILD) -j $(JOBS)
 	bash tools/check-player-build.sh $(PLAYER_BUILD)

@@ -78,7 +78,7 @@ redis-start)
   # No snapshots and no append-only file: a restarted Redis comes back empty, and the
   # service rebuilds the ranks from PostgreSQL.
   redis-server --bind 127.0.0.1 --port "$REDIS_PORT" --save '' --appendonly no --daemonize no \
-    --dir "$dir" --logfile "$dir/redis.log" &
+    --dir "$dir" --logfile "$dir/redis.log" >/dev/null 2>&1 </dev/null &
   put REDIS_PID $!
   for _ in $(seq 1 100); do redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && break; sleep 0.05; done
   ;;
@@ -92,13 +92,14 @@ service-start)
   "$BUILD/ridgehaul-leaderboard" --config "$dir/config.json" --port "$port" >"$out" 2>>"$dir/service-$name.log" &
   pid=$!
   put "SERVICE_PID_$name" "$pid"
-  for _ in $(seq 1 200); do
-    url=$(sed -n 's/^listening on //p' "$out")
+  url=
+  for _ in $(seq 1 600); do
+    url=$(sed -n 's/^listening on //p' "$out" 2>/dev/null)
     [ -n "$url" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "ridgehaul-leaderboard did not start:" >&2; cat "$dir/service-$name.log" >&2; exit 1; }
     sleep 0.05
   done
-  [ -n "$url" ] || { echo "ridgehaul-leaderboard did not start in time" >&2; exit 1; }
+  [ -n "$url" ] || { echo "ridgehaul-leaderboard did not start in time:" >&2; cat "$dir/service-$name.log" >&2; exit 1; }
   put "SERVICE_URL_$name" "$url"
   echo "$url"
   ;;

@@ -7,7 +7,9 @@
 #include "PgStore.h"
 #include "RedisRanks.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -25,6 +27,11 @@ void waitForSignal() {
     sigwait(&set, &sig);
     Log::info(std::string("stopping on ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT"));
     if (gFront) gFront->stop();
+    // Idle keep-alive connections would hold the workers for their whole timeout. Every
+    // answered write is already committed, so after a second for the requests in flight
+    // the process may simply end.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::_Exit(0);
 }
 } // namespace
 
