@@ -116,7 +116,7 @@ haproxy-start)
   port="$(free_port)"
   {
     echo "global"
-    echo "  maxconn 20000"
+    echo "  maxconn 4000"
     echo "defaults"
     echo "  mode http"
     echo "  timeout connect 2s"
@@ -133,7 +133,9 @@ haproxy-start)
     echo "  option httpchk GET /healthz"
     for name in "$@"; do
       var="SERVICE_URL_$name"
-      echo "  server $name ${!var#http://} check inter 1s"
+      # httplib gives each open connection a worker thread of its own: more connections
+      # than workers would wait inside the service, so the balancer queues them instead.
+      echo "  server $name ${!var#http://} check inter 1s maxconn $(( ${LEADERBOARD_THREADS:-16} - 4 ))"
     done
   } >"$dir/haproxy.cfg"
   haproxy -f "$dir/haproxy.cfg" -db >"$dir/haproxy.log" 2>&1 &

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -36,6 +37,7 @@ LoadFigures BenchLoad::run(const std::string& baseUrl, const std::string& server
     std::atomic<uint64_t> issued{0}, failures{0};
     std::mutex latencyMutex;
     std::vector<double> latencies;
+    std::map<std::string, uint64_t> failureKinds;
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::duration<double>(maxSeconds);
 
@@ -48,7 +50,9 @@ LoadFigures BenchLoad::run(const std::string& baseUrl, const std::string& server
         std::mt19937_64 random(seed * 1000 + static_cast<uint64_t>(t) + 17 * static_cast<uint64_t>(phase));
         // The players this worker submits for: its own, so their totals stay its own to track.
         std::vector<BenchPlayer> own;
-        for (int64_t i = t; i < players && own.size() < 200; i += connections) {
+        // Each setup submits for players of its own, whose seeded totals are still theirs.
+        for (int64_t k = 0; k < 200; ++k) {
+            const int64_t i = (static_cast<int64_t>(phase) * 50000 + t + k * connections) % players;
             BenchPlayer p{BenchSeeder::userIdOf(i), BenchSeeder::nameOf(i), {}, BenchSeeder::scoreOf(i, seed)};
             p.secret = BenchSeeder::secretOf(serverKey, p.userId);
             own.push_back(std::move(p));
@@ -58,27 +62,35 @@ LoadFigures BenchLoad::run(const std::string& baseUrl, const std::string& server
         while (Clock::now() < deadline && issued.fetch_add(1) < maxRequests) {
             const int kind = static_cast<int>(n++ % 10);
             const auto before = Clock::now();
-            httplib::Result res;
+            BenchPlayer* submitter = nullptr;
+            int64_t gained = 0;
+            httplib::Result res = [&]() -> httplib::Result {
             if (kind < 3) {
-                res = client.Get("/v1/leaderboard");
+                return client.Get("/v1/leaderboard");
             } else if (kind < 7) {
                 BenchPlayer& me = own[random() % own.size()];
                 const int64_t other = static_cast<int64_t>(random() % static_cast<uint64_t>(players));
                 const std::string target = kind < 6 ? "/v1/users/" + BenchSeeder::nameOf(other) + "/rank"
                                                     : "/v1/leaderboard/around/" + BenchSeeder::nameOf(other) + "?span=5";
-                res = client.Get(target.c_str(), {{"Authorization", authorization(me, "GET", target, "")}});
+                return client.Get(target.c_str(), {{"Authorization", authorization(me, "GET", target, "")}});
             } else {
                 BenchPlayer& me = own[random() % own.size()];
-                const int64_t gained = static_cast<int64_t>(random() % 500);
+                submitter = &me;
+                gained = static_cast<int64_t>(random() % 500);
                 const std::string body = "{\"submissionId\":\"p" + std::to_string(phase) + "-" + std::to_string(t) +
                                          "-" + std::to_string(n) + "\",\"gained\":" + std::to_string(gained) +
                                          ",\"total\":" + std::to_string(me.total + gained) + ",\"first\":false}";
-                res = client.Post("/v1/scores", {{"Authorization", authorization(me, "POST", "/v1/scores", body)}}, body,
-                                  "application/json");
-                if (res && res->status == 200) me.total += gained;
+                return client.Post("/v1/scores", {{"Authorization", authorization(me, "POST", "/v1/scores", body)}}, body,
+                                   "application/json");
             }
+            }();
+            if (submitter && res && res->status == 200) submitter->total += gained;
             mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-            if (!res || res->status >= 300) failures.fetch_add(1);
+            if (!res || res->status >= 300) {
+                failures.fetch_add(1);
+                std::lock_guard<std::mutex> lock(latencyMutex);
+                ++failureKinds[res ? std::to_string(res->status) : httplib::to_string(res.error())];
+            }
         }
         std::lock_guard<std::mutex> lock(latencyMutex);
         latencies.insert(latencies.end(), mine.begin(), mine.end());
@@ -92,6 +104,9 @@ LoadFigures BenchLoad::run(const std::string& baseUrl, const std::string& server
     f.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     f.requests = latencies.size();
     f.failures = failures.load();
+    for (const auto& [kind, count] : failureKinds) {
+        f.failureKinds += (f.failureKinds.empty() ? "" : ", ") + kind + ": " + std::to_string(count);
+    }
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {
         f.p50ms = latencies[latencies.size() / 2];

@@ -10,6 +10,7 @@
 struct LoadFigures {
     uint64_t requests = 0, failures = 0;
     double seconds = 0, p50ms = 0, p99ms = 0;
+    std::string failureKinds;  // status or client error: count
     double perSecond() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
 };
 

@@ -56,9 +56,9 @@ std::map<std::string, std::string> readEnv() {
 
 void print(const char* setup, const LoadFigures& f, int connections) {
     std::printf("{\"setup\":\"%s\",\"connections\":%d,\"requests\":%llu,\"failures\":%llu,\"seconds\":%.2f,"
-                "\"requests_per_second\":%.0f,\"p50_ms\":%.2f,\"p99_ms\":%.2f}\n",
+                "\"requests_per_second\":%.0f,\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"failed_with\":\"%s\"}\n",
                 setup, connections, static_cast<unsigned long long>(f.requests),
-                static_cast<unsigned long long>(f.failures), f.seconds, f.perSecond(), f.p50ms, f.p99ms);
+                static_cast<unsigned long long>(f.failures), f.seconds, f.perSecond(), f.p50ms, f.p99ms, f.failureKinds.c_str());
     std::fflush(stdout);
 }
 
