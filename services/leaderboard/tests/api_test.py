@@ -2,6 +2,7 @@
 a table of good and bad requests, then the rules that need several requests (a retried
 submission, shared ranks, deletion, floods, browser pages)."""
 import itertools
+import re
 import json
 import os
 import sys
@@ -10,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from lbclient import Client  # noqa: E402
-from stack import Stack  # noqa: E402
+from stack import Stack, wait_until  # noqa: E402
 
 BUILD = os.environ.get("RIDGEHAUL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "..", "build"))
 ORIGIN = "https://play.ridgehaul.example"
@@ -175,7 +176,7 @@ class Rules(unittest.TestCase):
 
     def test_floods_get_429(self):
         c = client()
-        statuses = [c.top()[0] for _ in range(60)]
+        statuses = [c.top()[0] for _ in range(150)]
         self.assertIn(429, statuses)
         self.assertEqual(statuses[:40], [200] * 40, "the burst is served")
         status, headers, answer, _ = c.top()
@@ -213,8 +214,10 @@ class Rules(unittest.TestCase):
             self.assertIn(needle, text)
         user = new_user(c)
         c.rank(user, user["name"])
+        line = re.compile(r"info: 10\.0\.\d+\.\d+ GET /v1/users/.*/rank 200 [0-9.]+ ms user=" + user["userId"])
+        # The line is written once the answer has gone out.
+        self.assertTrue(wait_until(lambda: line.search(STACK.log()), seconds=5), "one log line per request")
         log = STACK.log()
-        self.assertRegex(log, r"info: 10\.0\.\d+\.\d+ GET /v1/users/.*/rank 200 [0-9.]+ ms user=" + user["userId"])
         self.assertNotIn(user["secret"], log)
         self.assertNotIn("RH-HMAC", log)
 

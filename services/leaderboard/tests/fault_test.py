@@ -196,10 +196,10 @@ class Faults(unittest.TestCase):
         self.assertIn(-1, statuses, "some requests met the dead process")
         # What the killed process acknowledged is in the record; what it did not is sent again.
         for p in self.players:
+            rows = self.stack.psql(f"SELECT submission_id, total_after FROM ledger WHERE user_id = '{p.user['userId']}'")
+            ledger = dict(line.split("|") for line in rows.splitlines())
             for sid, total in p.acked.items():
-                row = self.stack.psql(f"SELECT total_after FROM ledger WHERE user_id = '{p.user['userId']}' "
-                                      f"AND submission_id = '{sid}'")
-                self.assertEqual(row, str(total), sid)
+                self.assertEqual(ledger.get(sid), str(total), sid)
         self.settle()
         self.ranks_agree(Client(self.stack.url))
 
