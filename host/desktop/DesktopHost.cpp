@@ -214,7 +214,7 @@ bool DesktopHost::start() {
     if (ec) engine::logWarning("cannot create %s (%s); no analytics events are kept", stateDir.c_str(), ec.message().c_str());
     engine::Analytics::shared().setOutputFile(ec ? std::string() : stateDir + "/analytics.jsonl", kAnalyticsBytes);
     engine::Random::shared().setSeed(options_.seed);
-    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
+    services_ = std::make_unique<DesktopServices>(files.getWritablePath(), options_.leaderboard);
     channel_ = std::make_unique<DesktopChannel>(*services_);
     HostChannel::install(channel_.get());
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "bridges/HostCallbacks.h"
+#include "bridges/online/OnlineLeaderboard.h"
+#include "HttpLeaderboard.h"
 #include "LocalLeaderboard.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
@@ -53,10 +55,23 @@ bool onPath(const std::string& program) {
 
 } // namespace
 
-DesktopServices::DesktopServices(std::string dataDir)
-    : dataDir_(std::move(dataDir)),
-      leaderboard_(std::make_shared<LocalLeaderboard>(dataDir_ + kLeaderboardFile)),
-      self_(std::make_shared<DesktopServices*>(this)) {}
+DesktopServices::DesktopServices(std::string dataDir, std::string leaderboardUrl)
+    : dataDir_(std::move(dataDir)), self_(std::make_shared<DesktopServices*>(this)) {
+    const std::string file = dataDir_ + kLeaderboardFile;
+    std::string service = leaderboardUrl.empty() ? LocalLeaderboard::serviceUrl(file) : leaderboardUrl;
+    if (!service.empty() && !OnlineLeaderboard::isServiceAddress(service)) {
+        engine::logWarning("desktop leaderboard: \"%s\" in %s is not an http or https address; the leaderboard "
+                           "stays on this computer",
+                           service.c_str(), file.c_str());
+        service.clear();
+    }
+    if (service.empty()) {
+        leaderboard_ = std::make_shared<LocalLeaderboard>(file);
+    } else {
+        engine::logInfo("leaderboard: the online service at %s", service.c_str());
+        online_ = std::make_unique<HttpLeaderboard>(service, dataDir_);
+    }
+}
 
 DesktopServices::~DesktopServices() { reapOpeners(); }
 
@@ -175,6 +190,8 @@ std::optional<std::string> DesktopServices::deviceId() {
 }
 
 void DesktopServices::createUser(const std::string& userId, const std::string& username, int score) {
+    // The game's own leaderboard id is the device id the service keeps with the account.
+    if (online_) return online_->createUser(userId, username, score);
     later(self_, [board = leaderboard_, userId, username, score](DesktopServices&) {
         LocalLeaderboard::Result result = board->createUser(userId, username, score);
         // The game keeps the name it is answered with, so it must be the one the board ranks.
@@ -187,6 +204,7 @@ void DesktopServices::createUser(const std::string& userId, const std::string& u
 }
 
 void DesktopServices::deleteUser(const std::optional<std::string>&, const std::string& username) {
+    if (online_) return online_->deleteUser(username);
     // Users are known by name here; the device id the game sends is not needed.
     later(self_, [board = leaderboard_, username](DesktopServices&) {
         LocalLeaderboard::Result result = board->deleteUser(username);
@@ -198,6 +216,7 @@ void DesktopServices::deleteUser(const std::optional<std::string>&, const std::s
 }
 
 void DesktopServices::loadUserRank(const std::string& username) {
+    if (online_) return online_->loadUserRank(username);
     later(self_, [board = leaderboard_, username](DesktopServices&) {
         HostCallbacks::scoreoidUserRankLoaded(board->rankOf(username), board->scoreOf(username).value_or(0));
     });
@@ -206,12 +225,14 @@ void DesktopServices::loadUserRank(const std::string& username) {
 void DesktopServices::submitScore(const std::string& userId, const std::string& username, int gained, int total,
                                   bool first) {
     engine::log("desktop leaderboard: %s scores %d (+%d%s)", username.c_str(), total, gained, first ? ", first" : "");
+    if (online_) return online_->submitScore(username, gained, total, first);
     later(self_, [board = leaderboard_, userId, username, total](DesktopServices&) {
         board->submitScore(userId, username, total);
     });
 }
 
 void DesktopServices::loadLeaderboard() {
+    if (online_) return online_->loadLeaderboard();
     later(self_, [board = leaderboard_](DesktopServices&) {
         HostCallbacks::scoreoidLeaderboardLoaded(board->top(LeaderboardInfo::kRowsPerBlock));
     });

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <vector>
 
+class HttpLeaderboard;
 class LocalLeaderboard;
 
 // Desktop stand-ins for the phone host's services. Every answer goes through
@@ -12,8 +13,10 @@ class LocalLeaderboard;
 // frame of the engine's scheduler and never inside the call that asked.
 class DesktopServices {
 public:
-    // Keeps its files in `dataDir` (the writable directory, ending in '/').
-    explicit DesktopServices(std::string dataDir);
+    // Keeps its files in `dataDir` (the writable directory, ending in '/'). The
+    // leaderboard is the online service at `leaderboardUrl`, or else at the "url"
+    // of the leaderboard file; with neither it is the local file.
+    explicit DesktopServices(std::string dataDir, std::string leaderboardUrl = {});
     ~DesktopServices();
     DesktopServices(const DesktopServices&) = delete;
     DesktopServices& operator=(const DesktopServices&) = delete;
@@ -40,12 +43,15 @@ public:
     // An identifier made once for this data directory; nullopt when it cannot be kept.
     std::optional<std::string> deviceId();
 
-    // The local leaderboard.
+    // The leaderboard: the online service when one is set, otherwise the local file.
     void createUser(const std::string& userId, const std::string& username, int score);
     void deleteUser(const std::optional<std::string>& userId, const std::string& username);
     void loadUserRank(const std::string& username);
     void submitScore(const std::string& userId, const std::string& username, int gained, int total, bool first);
     void loadLeaderboard();
+
+    // The online leaderboard's client, or null when the local file is the leaderboard.
+    HttpLeaderboard* onlineLeaderboard() { return online_.get(); }
 
     void enablePush(bool on);
     void subscribeEmail(const std::string& email);
@@ -69,7 +75,8 @@ private:
     void reapOpeners();
 
     std::string dataDir_;
-    std::shared_ptr<LocalLeaderboard> leaderboard_;
+    std::shared_ptr<LocalLeaderboard> leaderboard_;  // null while the online one is used
+    std::unique_ptr<HttpLeaderboard> online_;
     std::string urlOpener_ = "xdg-open";
     std::vector<pid_t> openers_;
     int pendingNotifications_ = 0;

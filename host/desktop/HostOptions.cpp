@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "RunStart.h"
+#include "bridges/online/OnlineLeaderboard.h"
 
 #ifndef RIDGEHAUL_VERSION
 #define RIDGEHAUL_VERSION "0"
@@ -42,6 +43,7 @@ std::string HostOptions::usage() {
            "  --stats              on exit, print one JSON line of frame times, draw calls and memory\n"
            "  --data-dir DIR       keep saves, settings and the event log in DIR\n"
            "  --assets DIR         asset tree holding published/ (default: the one installed with the program)\n"
+           "  --leaderboard URL    use the online leaderboard service at URL (http or https)\n"
            "  --verbose            log everything (as RIDGEHAUL_LOG=debug does); the default is warnings and errors\n"
            "  --version            print the version and exit\n"
            "  -h, --help           print this help and exit\n"
@@ -111,6 +113,12 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
             }
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return std::nullopt;
+        } else if (a == "--leaderboard") {
+            if (!value(o.leaderboard)) return std::nullopt;
+            if (!OnlineLeaderboard::isServiceAddress(o.leaderboard)) {
+                error = "--leaderboard needs an http:// or https:// address, not \"" + o.leaderboard + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--run") {
             if (!value(o.run)) return std::nullopt;
             if (!RunStart::parse(o.run, o.runLocation, o.runTruck, error)) return std::nullopt;

@@ -21,6 +21,7 @@ struct HostOptions {
     std::string dataDir;        // writable directory: saves and settings
     std::string stateDir;       // the analytics event log
     std::string assetsDir;      // root holding published/; empty: found beside the program
+    std::string leaderboard;    // the online leaderboard's address; empty: the data folder's leaderboard.json says
     std::uint32_t seed = 1;
     std::string run;            // LOCATION:TRUCK as given
     int runLocation = 0, runTruck = 0;

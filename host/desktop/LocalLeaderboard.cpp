@@ -46,8 +46,12 @@ void LocalLeaderboard::load() {
     const std::string* text = &bytes;
     rapidjson::Document doc;
     doc.Parse(text->c_str(), text->size());
-    bool ok = !doc.HasParseError() && doc.IsObject() && doc.HasMember("users") && doc["users"].IsArray();
-    if (ok) {
+    bool ok = !doc.HasParseError() && doc.IsObject();
+    // A file that only names an online service (see DesktopServices) holds no users yet.
+    if (ok && doc.HasMember("url") && doc["url"].IsString()) serviceUrl_ = doc["url"].GetString();
+    const bool hasUsers = ok && doc.HasMember("users");
+    ok = ok && (hasUsers ? doc["users"].IsArray() : doc.HasMember("url"));
+    if (ok && hasUsers) {
         for (const auto& entry : doc["users"].GetArray()) {
             if (!entry.IsObject() || !entry.HasMember("id") || !entry["id"].IsString() || !entry.HasMember("name") ||
                 !entry["name"].IsString() || !entry.HasMember("score") || !entry["score"].IsInt()) {
@@ -68,7 +72,17 @@ void LocalLeaderboard::load() {
             engine::logWarning("desktop leaderboard: %s is damaged; moved to %s and starting empty", path_.c_str(),
                         aside.c_str());
         users_.clear();
+        serviceUrl_.clear();
     }
+}
+
+std::string LocalLeaderboard::serviceUrl(const std::string& path) {
+    std::optional<std::string> text = engine::FileUtils::readFile(path);
+    if (!text) return {};
+    rapidjson::Document doc;
+    doc.Parse(text->c_str(), text->size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("url") || !doc["url"].IsString()) return {};
+    return doc["url"].GetString();
 }
 
 bool LocalLeaderboard::save() const {
@@ -79,6 +93,10 @@ bool LocalLeaderboard::save() const {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
+    if (!serviceUrl_.empty()) {
+        writer.Key("url");
+        writer.String(serviceUrl_.c_str(), static_cast<rapidjson::SizeType>(serviceUrl_.size()));
+    }
     writer.Key("users");
     writer.StartArray();
     for (const User& user : users_) {

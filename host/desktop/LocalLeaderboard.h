@@ -16,6 +16,10 @@ public:
 
     explicit LocalLeaderboard(std::string path);
 
+    // The online service's address a leaderboard file names under "url" ("" when none);
+    // such a file may hold no users, and a local board keeps the address when it writes.
+    static std::string serviceUrl(const std::string& path);
+
     // The name a user is kept under: `username` without surrounding blanks.
     static std::string keptName(const std::string& username);
     // A new user; names are unique whatever their case.
@@ -45,6 +49,7 @@ private:
     int rankOfScore(int score) const;
 
     std::string path_;
+    std::string serviceUrl_;  // kept as read
     std::vector<User> users_;  // in the order they signed up; the earlier wins a tie in the listing
     bool unreadable_ = false;  // the file is there but could not be read: never written over
 };

@@ -45,6 +45,8 @@ TEST(HostOptions, MalformedValuesAreRefusedWithOneLine) {
         {"--run", " 1:1"},  {"--run", "1:+1"},   {"--size", "0x0"},    {"--size", "960"},  {"--size", "960x640x2"},
         {"--size", "16x15"}, {"--frames", "-3"}, {"--frames", "3.5"},  {"--frames", ""},   {"--seed", "-1"},
         {"--seed", "4294967296"}, {"--data-dir", ""}, {"--script"},    {"--bogus"},        {"-v"},
+        {"--leaderboard"}, {"--leaderboard", "ftp://scores.example.org"}, {"--leaderboard", "scores.example.org"},
+        {"--leaderboard", "http://a b"},
     };
     for (const auto& args : cases) {
         std::string error;
@@ -57,9 +59,10 @@ TEST(HostOptions, MalformedValuesAreRefusedWithOneLine) {
 TEST(HostOptions, GoodValuesAreRead) {
     std::string error;
     auto o = parse({"--run", "5:10", "--size", "1280x720", "--frames", "0", "--seed", "4294967295", "--fullscreen",
-                    "--verbose", "--data-dir", "/tmp/x"},
+                    "--verbose", "--data-dir", "/tmp/x", "--leaderboard", "https://scores.example.org"},
                    error);
     ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->leaderboard, "https://scores.example.org");
     EXPECT_EQ(o->runLocation, 5);
     EXPECT_EQ(o->runTruck, 10);
     EXPECT_EQ(o->width, 1280);
