@@ -24,6 +24,8 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "bridges/online/LeaderboardAccount.h"
+#include "bridges/online/LeaderboardOutbox.h"
 #include "progress/DBUtil.h"
 #include "run/PlayLayer.h"
 
@@ -32,14 +34,21 @@ using Clock = std::chrono::steady_clock;
 
 // A frame of driving as the player feels it: the driving screen running its
 // per-frame step with no shop, pause or results in front of it.
-// The player's saves in the data folder. Only a missing one starts afresh; one
+std::string onlineAccountFile() {
+    return std::string(LeaderboardAccount::kFolder) + "/" + LeaderboardAccount::kFile;
+}
+
+// The player's saves in the data folder (the online board's waiting scores and
+// account among them: written over, they would be gone). Only a missing one starts afresh; one
 // that is there but cannot be read stops the start, so nothing is written over it.
 bool savesAreReadable(const std::string& dir) {
-    for (const char* name : {engine::SettingsStore::kFileName, DBUtil::kWorkingFileName, DesktopServices::kLeaderboardFile,
-                             DesktopServices::kDeviceIdFile}) {
+    for (const std::string& name : {std::string(engine::SettingsStore::kFileName), std::string(DBUtil::kWorkingFileName),
+                                    std::string(DesktopServices::kLeaderboardFile),
+                                    std::string(DesktopServices::kDeviceIdFile), std::string(LeaderboardOutbox::kFile),
+                                    onlineAccountFile()}) {
         std::string error;
         if (engine::FileUtils::canRead(dir + name, &error) == engine::FileUtils::Read::Failed) {
-            engine::logError("cannot read %s%s: %s; it is left as it is", dir.c_str(), name, error.c_str());
+            engine::logError("cannot read %s%s: %s; it is left as it is", dir.c_str(), name.c_str(), error.c_str());
             return false;
         }
     }
@@ -50,8 +59,10 @@ bool savesAreReadable(const std::string& dir) {
 // With the folder's lock held nothing else is writing, so those are clutter.
 void removeWriteLeftovers(const std::string& dir) {
     int removed = 0;
-    for (const char* name : {engine::SettingsStore::kFileName, DesktopServices::kLeaderboardFile,
-                             DesktopServices::kDeviceIdFile, WindowState::kFileName}) {
+    for (const std::string& name : {std::string(engine::SettingsStore::kFileName),
+                                    std::string(DesktopServices::kLeaderboardFile),
+                                    std::string(DesktopServices::kDeviceIdFile), std::string(WindowState::kFileName),
+                                    std::string(LeaderboardOutbox::kFile), onlineAccountFile()}) {
         removed += engine::WholeFile::removeLeftovers(dir + name);
     }
     if (removed > 0) engine::log("removed %d unfinished save file(s) in %s", removed, dir.c_str());

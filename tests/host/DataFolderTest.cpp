@@ -115,6 +115,8 @@ TEST_P(UnreadableSaveTest, StopsTheStartAndIsLeftAsItIs) {
     writeFile(data + "/settings.json", "{\"defaultsVersion\": 1, \"coins\": 4321, \"xp\": 10, \"xplevel\": 1}\n");
     writeFile(data + "/leaderboard.json", "{\"users\":[{\"id\":\"1\",\"name\":\"Dusty\",\"score\":340}]}");
     writeFile(data + "/device-id", "0123456789abcdef0123456789abcdef01234567");
+    writeFile(data + "/leaderboard-outbox.json",
+              "{\"submissions\":[{\"id\":\"a1\",\"name\":\"Dusty\",\"gained\":40,\"total\":380,\"first\":false}]}");
     fs::remove(data + "/ridgehaul.lock");
     const std::string target = data + "/" + GetParam();
     ASSERT_TRUE(fs::exists(target));
@@ -147,7 +149,8 @@ TEST_P(UnreadableSaveTest, StopsTheStartAndIsLeftAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, UnreadableSaveTest,
-                         ::testing::Values("settings.json", "ridgehaul.db", "leaderboard.json", "device-id"),
+                         ::testing::Values("settings.json", "ridgehaul.db", "leaderboard.json", "device-id",
+                                           "leaderboard-outbox.json"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
