@@ -4,7 +4,8 @@
 Every number on the page is computed here from those two files; the page is
 one self-contained HTML file with its plots embedded as PNG images. Beside it the
 order checks as Markdown (order.md), the distance plot as distance.png and the
-runs the simulated players took to each rank, location and truck (pacing.md).
+runs the simulated players took to each rank, location and truck (pacing.md,
+pacing.png).
 
     python3 tools/balance/report.py DIR
 """
@@ -298,7 +299,10 @@ def pacing_rows(progression):
     each = [pacing_milestones(rows) for rows in players]
     keys = sorted({k for m in each for k in m}, key=lambda k: ({"rank": 0, "location": 1, "truck": 2}[k[0]],
                   UNLOCK_ORDER.index(k[1]) if k[0] == "truck" and k[1] in UNLOCK_ORDER else k[1]))
+    keys += [("location", l) for l in (2, 3, 4) if ("location", l) not in keys]
     keys += [("truck", t) for t in UNLOCK_ORDER if ("truck", t) not in keys]
+    keys.sort(key=lambda k: ({"rank": 0, "location": 1, "truck": 2}[k[0]],
+                             UNLOCK_ORDER.index(k[1]) if k[0] == "truck" and k[1] in UNLOCK_ORDER else k[1]))
     out = []
     for k in keys:
         values = sorted(m.get(k, float("inf")) for m in each)
@@ -324,7 +328,7 @@ def pacing_markdown(progression):
     return "\n".join(lines) + "\n"
 
 
-def pacing_plot(progression):
+def pacing_plot(progression, also_to=None):
     """Median runs to each rank (band: first to last player), and to each location and truck."""
     rows = pacing_rows(progression)
     runs = rows[0][6] if rows else 0
@@ -355,10 +359,10 @@ def pacing_plot(progression):
     b.set_xlabel("runs (median; bar: first to last player)")
     b.set_title("Runs until each location opens and each truck is unlocked")
     fig.tight_layout()
-    return png(fig)
+    return png(fig, also_to)
 
 
-def pacing_section(progression):
+def pacing_section(progression, also_to=None):
     players = by_player(progression)
     rows = pacing_rows(progression)
     table_rows = [["%s %d" % k, pacing_cell(mid, runs), pacing_cell(lo, runs), pacing_cell(hi, runs),
@@ -373,7 +377,7 @@ def pacing_section(progression):
     return ["<h2>Pacing: runs to each rank, location and truck</h2>",
             "<p>%d simulated player(s); each milestone is the median over them of the run in which it was first "
             "reached (a player who never reached it counts as never).</p>" % len(players),
-            pacing_plot(progression),
+            pacing_plot(progression, also_to),
             table(["milestone", "median run", "first player", "last player", "players who reached it"], table_rows),
             table(["player", "runs", "rank", "coins", "dollars", "missions completed", "power-ups used",
                    "trucks unlocked"], ends)]
@@ -413,7 +417,7 @@ def main():
     else:
         parts.append("<p>No runs.csv here.</p>")
     if progression:
-        parts += pacing_section(progression)
+        parts += pacing_section(progression, os.path.join(directory, "pacing.png"))
         # The single-player plots follow the first player.
         progression = by_player(progression)[0]
         image, ranks, available, unlocked = milestones_plot(progression)
