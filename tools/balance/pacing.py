@@ -64,7 +64,7 @@ def main():
     print("|---|---|---|---|")
     for key, mid, lo, hi, got, total, runs in after:
         old = earlier.get(key)
-        then = report.pacing_cell(old[1], old[6]) if old else "-"
+        then = report.pacing_cell(old[1], old[6]) if old else report.pacing_cell(None, before[0][6])
         spread = " (%s-%s)" % (lo, hi) if got else ""
         print("| %s %d | %s | %s | %d of %d%s |" % (key[0], key[1], then, report.pacing_cell(mid, runs), got, total,
                                                   spread))
