@@ -193,6 +193,7 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--trucks", "11"}, {"--levels", "1/1"}, {"--levels", "6/1/1"}, {"--shard", "3/2"},
         {"--style", "reckless"}, {"--runs", "0"}, {"--frobnicate"}, {"merge", "--out", dir.file("m")},
+        {"progression", "--players", "0"}, {"progression", "--player", "robot"},
     };
     for (const auto& args : bad) {
         const CommandResult r = balance(args, dir);
