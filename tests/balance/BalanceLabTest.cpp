@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -245,6 +246,8 @@ struct MissionCase {
     const char* slug;  // the mission that must be completed
     const char* used;  // the power-up the completing run fired, or ""
 };
+
+void PrintTo(const MissionCase& c, std::ostream* os) { *os << c.kind; }
 
 class MissionPlayerCompletes : public ::testing::TestWithParam<MissionCase> {};
 
