@@ -2,11 +2,11 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
