@@ -205,8 +205,10 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
 
 // A player from a fresh save, settled by the results screen after every run.
 // The sanitizer build plays a shorter career (its runs are many times slower)
-// and checks the books; the milestones are the release build's to check.
-TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
+// and checks the books; the milestones are the release build's to check. The
+// player plays for its missions; its runs go further (and last longer) than
+// the driver's, so the career is 100 runs.
+TEST(BalanceLab, ProgressionOf100RunsReachesRank5AndLocation2WithoutDebt) {
     constexpr int kRuns = BALANCE_PROGRESSION_RUNS;
     TempDir dir;
     const CommandResult r =
@@ -225,7 +227,7 @@ TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
         locations = std::max(locations, std::stoi(row.at("locations_open")));
     }
     EXPECT_GT(lastXp, 0);
-    if (kRuns < 300) return;
+    if (kRuns < 100) return;
     EXPECT_GE(rank, 5);
     EXPECT_GE(locations, 2);
     // Location 2 is not only open: the player drives there.
