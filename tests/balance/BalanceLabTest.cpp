@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -209,6 +212,7 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--trucks", "11"}, {"--levels", "1/1"}, {"--levels", "6/1/1"}, {"--shard", "3/2"},
         {"--style", "reckless"}, {"--runs", "0"}, {"--frobnicate"}, {"merge", "--out", dir.file("m")},
+        {"progression", "--players", "0"}, {"progression", "--player", "robot"},
     };
     for (const auto& args : bad) {
         const CommandResult r = balance(args, dir);
@@ -219,8 +223,10 @@ TEST(BalanceLab, BadCommandLinesAreRefusedWithAReason) {
 
 // A player from a fresh save, settled by the results screen after every run.
 // The sanitizer build plays a shorter career (its runs are many times slower)
-// and checks the books; the milestones are the release build's to check.
-TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
+// and checks the books; the milestones are the release build's to check. The
+// player plays for its missions; its runs go further (and last longer) than
+// the driver's, so the career is 100 runs.
+TEST(BalanceLab, ProgressionOf100RunsReachesRank5AndLocation2WithoutDebt) {
     constexpr int kRuns = BALANCE_PROGRESSION_RUNS;
     TempDir dir;
     const CommandResult r =
@@ -239,7 +245,7 @@ TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
         locations = std::max(locations, std::stoi(row.at("locations_open")));
     }
     EXPECT_GT(lastXp, 0);
-    if (kRuns < 300) return;
+    if (kRuns < 100) return;
     EXPECT_GE(rank, 5);
     EXPECT_GE(locations, 2);
     // Location 2 is not only open: the player drives there.
@@ -247,3 +253,97 @@ TEST(BalanceLab, ProgressionOf300RunsReachesRank5AndLocation2WithoutDebt) {
     for (const auto& row : rows) drove2 = drove2 || row.at("location") == "2";
     EXPECT_TRUE(drove2);
 }
+
+// The player who plays for its missions, on a mission list of our own: an
+// asset tree that is the shipped one but for achievements1.json. Each case is
+// one kind the player acts for; the run that completes the mission is checked
+// for what the kind asks (the power-up fired, the police catch inside the half
+// mile). The player who only drives completes none of these.
+struct MissionCase {
+    const char* kind;
+    const char* list;  // the mission list, JSON
+    int runs;
+    const char* slug;  // the mission that must be completed
+    const char* used;  // the power-up the completing run fired, or ""
+};
+
+void PrintTo(const MissionCase& c, std::ostream* os) { *os << c.kind; }
+
+class MissionPlayerCompletes : public ::testing::TestWithParam<MissionCase> {};
+
+namespace {
+// An asset tree whose published files are the shipped ones, linked, but for the mission list.
+std::string assetTreeWithMissions(const TempDir& dir, const std::string& list) {
+    namespace fs = std::filesystem;
+    const fs::path published = fs::path(dir.file("assets")) / "published";
+    fs::create_directories(published);
+    for (const auto& entry : fs::directory_iterator(fs::path(RIDGEHAUL_ASSET_DIR) / "published"))
+        if (entry.path().filename() != "achievements1.json")
+            fs::create_symlink(entry.path(), published / entry.path().filename());
+    std::ofstream(published / "achievements1.json") << list;
+    return dir.file("assets");
+}
+
+// Six missions a first run or two completes (one of each kind, as only one of
+// a kind is offered at a time), so the player has the dollars of a wrench.
+#define RIDGEHAUL_SIX_DOLLARS                                                                             \
+    R"({"slug": "m", "name": "m", "priority": 1, "groupname": "miles", "progressrequired": 0.2},)"           \
+    R"({"slug": "c", "name": "c", "priority": 2, "groupname": "checkpoints", "progressrequired": 1},)"       \
+    R"({"slug": "g", "name": "g", "priority": 3, "groupname": "totalcargo", "progressrequired": 0},)"        \
+    R"({"slug": "tm", "name": "tm", "priority": 4, "groupname": "totalmiles", "progressrequired": 0.2},)"    \
+    R"({"slug": "tc", "name": "tc", "priority": 5, "groupname": "totalcheckpoints", "progressrequired": 1},)" \
+    R"({"slug": "cg", "name": "cg", "priority": 6, "groupname": "cargo", "progressrequired": 0},)"
+} // namespace
+
+TEST_P(MissionPlayerCompletes, TheMissionThroughRealRuns) {
+    const MissionCase& c = GetParam();
+    TempDir dir;
+    const std::string assets = assetTreeWithMissions(dir, c.list);
+    for (const char* player : {"missions", "driver"}) {
+        SCOPED_TRACE(player);
+        const std::string out = dir.file(player);
+        const CommandResult r = balance({"progression", "--runs", std::to_string(c.runs), "--seed", "7", "--player",
+                                         player, "--assets", assets, "--no-report", "--out", out},
+                                        dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto rows = readCsv(out + "/progression.csv");
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.runs));
+        const std::map<std::string, std::string>* done = nullptr;
+        for (const auto& row : rows) {
+            std::istringstream slugs(row.at("completed"));
+            for (std::string slug; std::getline(slugs, slug, ';');)
+                if (slug == c.slug && !done) done = &row;
+        }
+        if (std::string(player) == "driver") {
+            EXPECT_EQ(done, nullptr) << "the driver completed " << c.slug;
+            continue;
+        }
+        ASSERT_NE(done, nullptr) << c.slug << " not completed in " << c.runs << " runs";
+        if (*c.used) {
+            EXPECT_NE(done->at("used").find(c.used), std::string::npos) << done->at("used");
+        }
+        if (std::string(c.kind) == "cop") {
+            EXPECT_EQ(done->at("end"), "police");
+            EXPECT_GE(std::stof(done->at("distance")), 1.0f);
+            EXPECT_LE(std::stof(done->at("distance")), 1.5f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MissionPlayerCompletes,
+    ::testing::Values(
+        // The first run earns the coins; the second buys nitrous in the shop and fires it.
+        MissionCase{"nitrous", R"([{"slug": "n", "name": "n", "priority": 1, "groupname": "nitrous"}])", 2, "n",
+                    "nitrous"},
+        MissionCase{"doubler", R"([{"slug": "d", "name": "d", "priority": 1, "groupname": "doubler"}])", 2, "d",
+                    "doubler"},
+        // Driven to a mile, then braked there until the police arrive.
+        MissionCase{"cop",
+                    R"([{"slug": "b", "name": "b", "priority": 1, "groupname": "cop", "progressrequired": 1}])", 3,
+                    "b", ""},
+        // Six dollars first, then the wrench is bought and used.
+        MissionCase{"wrench",
+                    "[" RIDGEHAUL_SIX_DOLLARS R"({"slug": "w", "name": "w", "priority": 7, "groupname": "wrench"}])",
+                    6, "w", "wrench"}),
+    [](const ::testing::TestParamInfo<MissionCase>& info) { return std::string(info.param.kind); });

@@ -158,6 +158,12 @@ std::optional<BalanceOptions> BalanceOptions::parse(int argc, char** argv, std::
         } else if (arg == "--progression") {
             if (!parseInt(value, 0, 1000000, n)) return bad("a number of runs");
             o.progressionRuns = static_cast<int>(n);
+        } else if (arg == "--players") {
+            if (!parseInt(value, 1, 1000, n)) return bad("a number of simulated players 1-1000");
+            o.players = static_cast<int>(n);
+        } else if (arg == "--player") {
+            if (value != "missions" && value != "driver") return bad("missions or driver");
+            o.missionPlayer = value == "missions";
         } else if (arg == "--assets") {
             o.assets = value;
         } else if (arg == "--scratch") {
@@ -208,6 +214,8 @@ std::string BalanceOptions::usage() {
            "  --shard K/N        play only the K-th of N equal slices of the runs\n"
            "  --max-seconds S    game seconds after which a run counts as still driving (default 300)\n"
            "  --progression N    a sweep also simulates a player over N runs\n"
+           "  --players N        progression: N simulated players, each from a fresh save (default 1)\n"
+           "  --player KIND      progression: missions (plays for its missions, default) or driver (only drives)\n"
            "  --assets DIR       asset tree root holding published/\n"
            "  --scratch DIR      where each run's fresh save is made (default /dev/shm, else $TMPDIR or /tmp)\n"
            "  --no-report        write the CSV files only\n"

@@ -22,6 +22,10 @@ struct BalanceOptions {
     int shard = 1, shards = 1;
     float maxSeconds = 300;  // of game time, after which a run counts as still driving
     int progressionRuns = 0;  // a sweep that also simulates a player's progression
+    // Progression: simulated players (each its own save and seeds), and whether
+    // they play for their missions or only drive.
+    int players = 1;
+    bool missionPlayer = true;
     bool report = true;
     bool verbose = false;
     std::string assets;

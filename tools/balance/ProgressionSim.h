@@ -3,17 +3,19 @@
 
 struct BalanceOptions;
 
-// A simulated player from a fresh save: plays bot runs one after the other in
-// one session of the game (a child process), as a player plays without closing
-// the game, each run started the way --run starts one with its own seed, and
-// between runs does what a thrifty player does through the game's own screens:
-// unlocks every truck the rank and dollars allow (the truck panel's unlock),
-// drives the newest unlocked truck at the newest open location, buys the
-// cheapest next upgrade of that truck while the coins last (the truck panel's
-// buy buttons), and repairs a wrecked truck on the map's repair overlay, paying
-// when it has the dollars, otherwise waiting the repair time out. Missions, pay,
-// experience and rank are settled by the results screen itself.
-// progression.csv gets one row a run.
+// Simulated players from fresh saves, each in its own child process: one
+// session of the game, as a player plays without closing it, each run started
+// the way --run starts one with its own seed. Missions, pay, experience and
+// rank are settled by the results screen itself; between runs the player acts
+// through the game's own screens: unlocks every truck the rank and dollars
+// allow (the truck panel's unlock), buys the cheapest next upgrade of the truck
+// it drives next while the coins last (the panel's buy buttons) and takes a
+// wrecked truck to the map's repair overlay. The player who plays for its
+// missions (MissionPlayer in the run) keeps coins back for the power-ups its
+// missions name, waits repairs out, and chooses the truck whose missions still
+// pay and the location that paid best; the one who only drives takes the
+// newest truck and location and pays for repairs when it can.
+// progression.csv gets one row a run, player after player.
 class ProgressionSim {
 public:
     static constexpr const char* kFileName = "progression.csv";

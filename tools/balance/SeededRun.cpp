@@ -125,7 +125,8 @@ std::optional<RunRecord> SeededRun::play(const Setup& setup, std::string& error,
     return record;
 }
 
-std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup, std::string& error) {
+std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup, std::string& error,
+                                           const std::function<bool()>& beforeFrame) {
     // A results screen still up from an earlier run is not this run's: only one
     // that follows this run's driving screen counts.
     bool driving = false;
@@ -135,6 +136,7 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
     long frames = 0;
     while (frames < setup.maxFrames) {
         if (setup.style == DriveStyle::Careful) careful.beforeFrame();
+        if (beforeFrame && !beforeFrame()) break;
         const bool going = host.runFrame();
         ++frames;
         // The results screen is on the stage once the run has been settled.

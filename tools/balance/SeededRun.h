@@ -39,8 +39,12 @@ public:
     static std::optional<RunRecord> play(const Setup& setup, std::string& error, const AfterRun& after = {});
     // Plays the run the host has just begun (its --run, or RunStart::begin on a
     // host whose options asked for a run) until the results screen has settled
-    // it or `setup.maxFrames` frames have passed.
-    static std::optional<RunRecord> playOn(DesktopHost& host, const Setup& setup, std::string& error);
+    // it or `setup.maxFrames` frames have passed. `beforeFrame`, when given,
+    // runs before each frame next to the style's own foot (a player's hands);
+    // when it returns false the player gives the run up, which counts as
+    // "driving" as at the frame limit.
+    static std::optional<RunRecord> playOn(DesktopHost& host, const Setup& setup, std::string& error,
+                                           const std::function<bool()>& beforeFrame = {});
     // The line the game program prints for its --run, for comparisons.
     static std::string lastReport();
 };

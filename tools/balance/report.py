@@ -3,7 +3,9 @@
 
 Every number on the page is computed here from those two files; the page is
 one self-contained HTML file with its plots embedded as PNG images. Beside it the
-order checks as Markdown (order.md) and the distance plot as distance.png.
+order checks as Markdown (order.md), the distance plot as distance.png and the
+runs the simulated players took to each rank, location and truck (pacing.md,
+pacing.png).
 
     python3 tools/balance/report.py DIR
 """
@@ -263,6 +265,124 @@ def progression_plot(progression):
     return png(fig)
 
 
+UNLOCK_ORDER = (8, 2, 3, 4, 5, 6, 9, 10)
+
+
+def by_player(progression):
+    """The progression rows of each simulated player, in run order."""
+    players = defaultdict(list)
+    for p in progression:
+        players[int(p.get("player") or 0)].append(p)
+    return [players[k] for k in sorted(players)]
+
+
+def pacing_milestones(rows):
+    """Run at which one player first reached each rank, location and truck."""
+    reached = {}
+    for p in rows:
+        run = int(p["run"])
+        for rank in range(2, int(p["rank"]) + 1):
+            reached.setdefault(("rank", rank), run)
+        for location in range(2, int(p["locations_open"]) + 1):
+            reached.setdefault(("location", location), run)
+        for t in filter(None, p["trucks_unlocked"].split(";")):
+            if int(t) != 1:
+                reached.setdefault(("truck", int(t)), run)
+    return reached
+
+
+def pacing_rows(progression):
+    """Per milestone: median, lowest and highest run over the players, and how many reached it.
+    A player who never reached it counts as never, so the median says "not within" when half did not."""
+    players = by_player(progression)
+    runs = min(len(rows) for rows in players)
+    each = [pacing_milestones(rows) for rows in players]
+    keys = sorted({k for m in each for k in m}, key=lambda k: ({"rank": 0, "location": 1, "truck": 2}[k[0]],
+                  UNLOCK_ORDER.index(k[1]) if k[0] == "truck" and k[1] in UNLOCK_ORDER else k[1]))
+    keys += [("location", l) for l in (2, 3, 4) if ("location", l) not in keys]
+    keys += [("truck", t) for t in UNLOCK_ORDER if ("truck", t) not in keys]
+    keys.sort(key=lambda k: ({"rank": 0, "location": 1, "truck": 2}[k[0]],
+                             UNLOCK_ORDER.index(k[1]) if k[0] == "truck" and k[1] in UNLOCK_ORDER else k[1]))
+    out = []
+    for k in keys:
+        values = sorted(m.get(k, float("inf")) for m in each)
+        n = len(values)
+        mid = values[(n - 1) // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+        got = [v for v in values if v != float("inf")]
+        out.append((k, mid, min(got) if got else None, max(got) if got else None, len(got), n, runs))
+    return out
+
+
+def pacing_cell(value, runs):
+    if value is None or value == float("inf"):
+        return "not within %d" % runs
+    return "%g" % value
+
+
+def pacing_markdown(progression):
+    rows = pacing_rows(progression)
+    lines = ["| milestone | median run | first | last | players |", "|---|---|---|---|---|"]
+    for (kind, n), mid, lo, hi, got, total, runs in rows:
+        lines.append("| %s %d | %s | %s | %s | %d of %d |" % (kind, n, pacing_cell(mid, runs), pacing_cell(lo, runs),
+                                                          pacing_cell(hi, runs), got, total))
+    return "\n".join(lines) + "\n"
+
+
+def pacing_plot(progression, also_to=None):
+    """Median runs to each rank (band: first to last player), and to each location and truck."""
+    rows = pacing_rows(progression)
+    runs = rows[0][6] if rows else 0
+    fig, (a, b) = plt.subplots(1, 2, figsize=(12, 4), gridspec_kw={"width_ratios": [3, 2]})
+    ranks = [(n, mid, lo, hi) for (kind, n), mid, lo, hi, *_ in rows if kind == "rank" and lo is not None]
+    if ranks:
+        xs = [r[0] for r in ranks]
+        a.fill_between(xs, [r[2] for r in ranks], [r[3] for r in ranks], color="#ad7fa8", alpha=0.35,
+                       label="first to last player")
+        a.plot(xs, [min(r[1], runs) for r in ranks], color="#5c3566", marker="o", markersize=3, label="median")
+    a.set_xlabel("rank")
+    a.set_ylabel("runs played to reach it")
+    a.set_title("Runs to each rank")
+    a.legend(fontsize=8)
+    others = [r for r in rows if r[0][0] != "rank"]
+    labels = ["%s %d" % r[0] for r in others]
+    medians = [min(r[1], runs) for r in others]
+    colours = ["#3465a4" if r[0][0] == "location" else "#c17d11" for r in others]
+    b.barh(range(len(others)), medians, color=colours,
+           xerr=[[max(0, m - (r[2] if r[2] is not None else m)) for m, r in zip(medians, others)],
+                 [max(0, (r[3] if r[3] is not None else m) - m) for m, r in zip(medians, others)]], capsize=2)
+    for y, r in enumerate(others):
+        if r[1] == float("inf"):
+            b.text(runs, y, " not within %d" % runs, va="center", fontsize=7)
+    b.set_yticks(range(len(others)))
+    b.set_yticklabels(labels, fontsize=8)
+    b.invert_yaxis()
+    b.set_xlabel("runs (median; bar: first to last player)")
+    b.set_title("Runs until each location opens and each truck is unlocked")
+    fig.tight_layout()
+    return png(fig, also_to)
+
+
+def pacing_section(progression, also_to=None):
+    players = by_player(progression)
+    rows = pacing_rows(progression)
+    table_rows = [["%s %d" % k, pacing_cell(mid, runs), pacing_cell(lo, runs), pacing_cell(hi, runs),
+                   "%d of %d" % (got, total)] for k, mid, lo, hi, got, total, runs in rows]
+    ends = []
+    for i, rows_of in enumerate(players):
+        last = rows_of[-1]
+        done = sum(len([m for m in r.get("completed", "").split(";") if m]) for r in rows_of)
+        used = sum(len([u for u in r.get("used", "").split(";") if u]) for r in rows_of)
+        ends.append([i, len(rows_of), last["rank"], last["coins"], last["dollars"], done, used,
+                     last["trucks_unlocked"].replace(";", ", ")])
+    return ["<h2>Pacing: runs to each rank, location and truck</h2>",
+            "<p>%d simulated player(s); each milestone is the median over them of the run in which it was first "
+            "reached (a player who never reached it counts as never).</p>" % len(players),
+            pacing_plot(progression, also_to),
+            table(["milestone", "median run", "first player", "last player", "players who reached it"], table_rows),
+            table(["player", "runs", "rank", "coins", "dollars", "missions completed", "power-ups used",
+                   "trucks unlocked"], ends)]
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
@@ -297,6 +417,9 @@ def main():
     else:
         parts.append("<p>No runs.csv here.</p>")
     if progression:
+        parts += pacing_section(progression, os.path.join(directory, "pacing.png"))
+        # The single-player plots follow the first player.
+        progression = by_player(progression)[0]
         image, ranks, available, unlocked = milestones_plot(progression)
         last = progression[-1]
         parts += ["<h2>Progression of a simulated player</h2>",
@@ -313,6 +436,9 @@ def main():
         parts.append("<p>No progression.csv here (run <code>ridgehaul-balance progression</code> or a sweep with "
                      "<code>--progression N</code>).</p>")
     parts.append("</body></html>")
+    if progression:
+        with open(os.path.join(directory, "pacing.md"), "w") as f:
+            f.write(pacing_markdown(read_csv(os.path.join(directory, "progression.csv"))))
     if runs:
         with open(os.path.join(directory, "order.md"), "w") as f:
             f.write(order.markdown(order.medians_of(runs)))
