@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -347,3 +354,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "[" RIDGEHAUL_SIX_DOLLARS R"({"slug": "w", "name": "w", "priority": 7, "groupname": "wrench"}])",
                     6, "w", "wrench"}),
     [](const ::testing::TestParamInfo<MissionCase>& info) { return std::string(info.param.kind); });
+
+// Pids of the processes whose parent is `parent` and that have not ended.
+std::vector<pid_t> liveChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && state != 'Z' && state != 'X') children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
+
+// A lab killed in the middle of its work takes its runs with it: none goes on
+// playing (and filling the scratch folder) with nobody to read its row.
+TEST(BalanceLab, KilledItLeavesNoRunPlaying) {
+    TempDir dir;
+    const pid_t lab = ::fork();
+    ASSERT_GE(lab, 0);
+    if (lab == 0) {
+        // Two players of a long career: each child plays for minutes.
+        ::execl(BALANCE_BINARY, BALANCE_BINARY, "progression", "--runs", "5000", "--players", "2", "--jobs", "2",
+                "--no-report", "--out", dir.file("out").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 400 && runs.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        runs = liveChildrenOf(lab);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    ::kill(lab, SIGKILL);
+    ::waitpid(lab, nullptr, 0);
+    for (pid_t run : runs) {
+        for (int i = 0; i < 200 && !ended(run); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ended(run)) << "run " << run << " still playing";
+        if (!ended(run)) ::kill(run, SIGKILL);
+    }
+}

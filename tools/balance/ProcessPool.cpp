@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -73,6 +75,7 @@ bool ProcessPool::run(std::size_t count, const Task& task, const Done& done, std
     std::size_t next = 0;
     bool spawnFailed = false;
     std::fflush(nullptr);  // nothing buffered is written twice by a child
+    const pid_t parent = getpid();
     while (next < count || !running.empty()) {
         while (!spawnFailed && next < count && static_cast<int>(running.size()) < jobs_) {
             int fds[2];
@@ -90,6 +93,10 @@ bool ProcessPool::run(std::size_t count, const Task& task, const Done& done, std
                 break;
             }
             if (pid == 0) {
+                // A run outlives no lab: killed, the lab takes its runs with it
+                // instead of leaving them playing (and their saves in the scratch folder).
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent) _exit(1);
                 close(fds[0]);
                 // Other children's pipes are not this child's business.
                 for (const Child& other : running) close(other.fd);
