@@ -8,6 +8,9 @@
 #include <pwd.h>
 #include <random>
 #include <spawn.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +88,12 @@ void DesktopServices::spawnOpener(const std::string& url) {
         engine::log("desktop: not opening \"%s\": only plain http and https addresses are opened", url.c_str());
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the address opens in a tab of its own, cut off from the game's page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+    engine::log("desktop: opening %s", url.c_str());
+    return;
+#endif
     if (!onPath(urlOpener_)) {
         engine::log("desktop: %s is not available; cannot open %s", urlOpener_.c_str(), url.c_str());
         return;
