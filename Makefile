@@ -40,6 +40,7 @@ test:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(TEST_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 	$(MAKE) package PLAYER_WERROR=ON
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRIDGEHAUL_SANITIZE=ON $(TEST_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -60,6 +61,13 @@ web:
 	  -DRIDGEHAUL_WEB_SITE=$(CURDIR)/$(WEB) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/game -j $(WEB_JOBS) --target ridgehaul-web
 	@bash host/web/package-site.sh $(WEB)
+
+# The browser build in headless Chromium against the desktop program's picture of
+# the main menu (pictures and the page's console in build-web/test/).
+web-test: web
+	@test -x $(BUILD)/ridgehaul || { cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
+	  cmake --build $(BUILD) -j $(JOBS) --target ridgehaul; }
+	/usr/bin/python3 tests/web/browser_test.py $(WEB) $(BUILD)/ridgehaul $(WEB)/test
 
 # Serves build-web/ on this machine only: open http://127.0.0.1:$(WEB_PORT)/
 web-serve:
