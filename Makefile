@@ -69,6 +69,12 @@ web-test: web
 	  cmake --build $(BUILD) -j $(JOBS) --target ridgehaul; }
 	/usr/bin/python3 tests/web/browser_test.py $(WEB) $(BUILD)/ridgehaul $(WEB)/test
 
+# The bench run in the browser (bench.html, null backend) beside ridgehaul-bench.
+web-bench: web
+	@test -x $(BUILD)/ridgehaul-bench || { cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
+	  cmake --build $(BUILD) -j $(JOBS) --target ridgehaul-bench; }
+	@bash host/web/bench.sh
+
 # Serves build-web/ on this machine only: open http://127.0.0.1:$(WEB_PORT)/
 web-serve:
 	@test -f $(WEB)/index.html || $(MAKE) web

@@ -32,11 +32,6 @@ constexpr int kBenchWidth = 960, kBenchHeight = 640;
 constexpr const char* kStateDir = "/state";
 constexpr std::size_t kAnalyticsBytes = 256 * 1024;
 
-bool isDrivingFrame() {
-    PlayLayer* play = PlayLayer::running();
-    return play && play->isStarted() && play->isFrameUpdateScheduled() && !play->getPauseOverlay();
-}
-
 std::string jsonEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -78,6 +73,9 @@ bool WebHost::start() {
     std::filesystem::create_directories(kStateDir, ec);
     engine::Analytics::shared().setOutputFile(std::string(kStateDir) + "/analytics.jsonl", kAnalyticsBytes);
     if (options_.seedGiven) engine::Random::shared().setSeed(options_.seed);
+    if (!options_.leaderboardUrl.empty())
+        engine::logWarning("the online leaderboard at %s is not reached from the page yet; the local board is used",
+                           options_.leaderboardUrl.c_str());
     services_ = std::make_unique<DesktopServices>(files.getWritablePath());
     channel_ = std::make_unique<DesktopChannel>(*services_);
     HostChannel::install(channel_.get());
@@ -153,11 +151,14 @@ void WebHost::frame() {
     const double elapsed = (frameStart - lastFrameMs_) / 1000.0;
     lastFrameMs_ = frameStart;
     const bool fixed = options_.fixedDt || (script_ && script_->state() == ScriptRunner::State::Running);
+    const double loopStart = emscripten_get_now();
     director.mainLoop(fixed ? kFrameDt : static_cast<float>(std::clamp(elapsed, 1.0 / 240, 1.0 / 20)));
     ++framesDrawn_;
-    const double workMs = emscripten_get_now() - frameStart;
-    if (PlayLayer* play = PlayLayer::running(); options_.benchFrames == 0 || (play && play->getWorld()))
-        stats_.record(workMs, director.getRenderer().drawCallsLastFrame(), isDrivingFrame());
+    // The benchmark times the game's frame alone, as the desktop's bench program does,
+    // from the first frame with the run's world on.
+    PlayLayer* play = PlayLayer::running();
+    if (options_.benchFrames > 0 && play && play->getWorld())
+        benchFrameUs_.push_back((emscripten_get_now() - loopStart) * 1000.0);
     takeScreenshots();
     saves_->afterFrame();
     if (options_.benchFrames > 0 && framesDrawn_ == options_.benchFrames) finishBench();
@@ -187,8 +188,14 @@ void WebHost::takeScreenshots() {
 }
 
 void WebHost::finishBench() {
+    std::vector<double> us = benchFrameUs_;
+    std::sort(us.begin(), us.end());
+    const auto at = [&](double share) {
+        return us.empty() ? 0.0 : us[std::min(us.size() - 1, static_cast<std::size_t>(share * static_cast<double>(us.size() - 1) + 0.5))];
+    };
     char line[256];
-    std::snprintf(line, sizeof line, "%s", stats_.toJson(0).c_str());
+    std::snprintf(line, sizeof line, "{\"backend\":\"null\",\"frames\":%zu,\"frame_us_median\":%.2f,\"frame_us_p99\":%.2f}",
+                  us.size(), at(0.5), at(0.99));
     benchResult_ = line;
     std::printf("%s\nridgehaul: %s\n", benchResult_.c_str(), RunStart::report().c_str());
     std::fflush(stdout);

@@ -7,7 +7,6 @@
 #include "app/AppDelegate.h"
 #include "DesktopChannel.h"
 #include "DesktopServices.h"
-#include "FrameStats.h"
 #include "HostInput.h"
 #include "ScriptRunner.h"
 #include "VirtualPad.h"
@@ -85,7 +84,7 @@ private:
     std::unique_ptr<engine::NullRenderBackend> nullBackend_;
     std::unique_ptr<ScriptRunner> script_;
     std::vector<std::string> pendingScreenshots_;
-    FrameStats stats_;
+    std::vector<double> benchFrameUs_;
     std::string benchResult_;
     bool started_ = false;
     bool failed_ = false;

@@ -40,6 +40,7 @@
       if (loading && !bench) loading.textContent = text ? text.replace(/\(.*\)/, "") || "Loading…" : "";
     },
     onRuntimeInitialized: function () {
+      if (bench) showBench();
       var poll = setInterval(function () {
         var status = JSON.parse(Module.ccall("ridgehaul_status", "string", [], []));
         if (status.started && status.frames > 0) {
@@ -49,6 +50,22 @@
       }, 100);
     },
   };
+
+  // The benchmark's line, beside the native program's when `make web-bench` left it here.
+  function showBench() {
+    var poll = setInterval(function () {
+      var line = Module.ccall("ridgehaul_bench_result", "string", [], []);
+      if (!line) return;
+      clearInterval(poll);
+      var web = JSON.parse(line);
+      document.getElementById("result").textContent = "browser: " + line;
+      fetch("bench-native.json").then(function (r) { return r.ok ? r.json() : null; }).then(function (native) {
+        if (!native) return;
+        document.getElementById("native").textContent = "native:  " + JSON.stringify(native) +
+          "\nbrowser frame / native frame: " + (web.frame_us_median / native.frame_us_median).toFixed(2);
+      }, function () {});
+    }, 250);
+  }
 
   // Browsers keep sound off until the player touches or types: resume it then.
   function unlockSound() {
