@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium  # noqa: E402
 
 WIDTH, HEIGHT = 960, 640
+PLAY_BUTTON = (480, 370)  # the main menu's Play, in page pixels at 960x640
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Two software rasterisers (Mesa's llvmpipe, Chromium's SwiftShader) round edges and
 # blends a little differently; a screen that drew wrongly differs by far more.
@@ -133,6 +134,16 @@ def main():
         if status["coins"] != coins:
             failures.append("after a reload the game has %d coins, not the %d of the run" % (status["coins"], coins))
         run_script(browser, "wait 0.5\nexpect-scene MainLayer\n", 60)
+
+        # The browser's own input: a finger on Play opens the map, Escape goes back.
+        touch = {"x": PLAY_BUTTON[0], "y": PLAY_BUTTON[1], "id": 1}
+        browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[touch])
+        browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        run_script(browser, "wait 2\nexpect-scene MapLayer\n", 60)
+        for kind in ("keyDown", "keyUp"):
+            browser.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
+                         windowsVirtualKeyCode=27, nativeVirtualKeyCode=27)
+        run_script(browser, "wait 2\nexpect-scene MainLayer\n", 60)
         browser.pump(0.5)
     except RuntimeError as error:
         failures.append(str(error))
