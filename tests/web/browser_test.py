@@ -144,6 +144,11 @@ def main():
             browser.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
                          windowsVirtualKeyCode=27, nativeVirtualKeyCode=27)
         run_script(browser, "wait 2\nexpect-scene MainLayer\n", 60)
+
+        # A phone's window: 568x320 at two device pixels a point; the canvas follows it.
+        browser.call("Emulation.setDeviceMetricsOverride", width=568, height=320, deviceScaleFactor=2, mobile=True)
+        browser.wait_for("ridgehaul.status().width === 1136 && ridgehaul.status().height === 640", 30,
+                         "the canvas to take the window's 1136x640 device pixels")
         browser.pump(0.5)
     except RuntimeError as error:
         failures.append(str(error))
