@@ -30,8 +30,9 @@ LIST
       date > "$dir/apt/lists/.updated"
     fi
     mkdir -p "$src/$pkg"
+    # apt checks each file against the archive's signed index; dpkg-source checks them against the .dsc.
     (cd "$src/$pkg" && apt-get "${apt_opts[@]}" -qq source --download-only "$pkg" &&
-       dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
+       dpkg-source -x ./*.dsc unpacked >/dev/null 2>&1)
   fi
   echo "$src/$pkg/unpacked"
 }
