@@ -88,7 +88,13 @@ if ! done_ sqlite3; then
 fi
 if ! done_ sdl2; then
   s="$(fetch libsdl2)"
-  cmake_lib sdl2 "$s" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_THREADS=OFF
+  # SDL's configure makes some two hundred checks; linked, each runs Emscripten's whole
+  # link (wasm-ld and its JavaScript compiler), about four minutes in all. Compiled
+  # only they take a third of that and give the same SDL_config.h (compared). The two
+  # checks that need the link are answered as the linked ones answer them: there is
+  # no libiconv (the C library has iconv) and no --no-undefined for a static library.
+  cmake_lib sdl2 "$s" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DHAVE_LIBICONV=OFF -DHAVE_NO_UNDEFINED=OFF
   stamp sdl2
 fi
 if ! done_ sdl2_mixer; then
