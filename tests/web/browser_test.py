@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium  # noqa: E402
 
 WIDTH, HEIGHT = 960, 640
+DOWNLOAD_MAX = 15e6  # bytes of the page's first load
 PLAY_BUTTON = (480, 370)  # the main menu's Play, in page pixels at 960x640
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Two software rasterisers (Mesa's llvmpipe, Chromium's SwiftShader) round edges and
@@ -107,6 +108,17 @@ def main():
         browser.navigate(url)
         status = started(browser, 60)
         print("first frame after %.1f s: %s" % (time.time() - begin, status))
+        # The page fetches the art set its window needs (960x640: hd) and no other,
+        # and the whole first load stays well within what a phone fetches.
+        browser.pump(0.5)
+        fetched = {url.split("?")[0].rsplit("/", 1)[-1]: size for url, size in browser.requests.values()}
+        sets = sorted(name for name in fetched if name in ("sd.data", "hd.data", "ipadhd.data"))
+        total = sum(fetched.values())
+        print("first load: %.1f MB in %d files, art sets %s" % (total / 1e6, len(fetched), sets))
+        if sets != ["hd.data"]:
+            failures.append("a 960x640 window fetched the art sets %s, not hd alone" % sets)
+        if total > DOWNLOAD_MAX:
+            failures.append("the first load fetched %.1f MB, more than %.0f MB" % (total / 1e6, DOWNLOAD_MAX / 1e6))
         if (status["width"], status["height"]) != (WIDTH, HEIGHT):
             failures.append("the canvas is %dx%d, not the window's %dx%d" % (status["width"], status["height"],
                                                                             WIDTH, HEIGHT))

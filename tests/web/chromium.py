@@ -46,7 +46,8 @@ class Chromium:
                                                   suppress_origin=True)
         self.next_id = 0
         self.console = []  # (level, text)
-        for domain in ("Page", "Runtime", "Log"):
+        self.requests = {}  # request id -> [url, bytes received]
+        for domain in ("Page", "Runtime", "Log", "Network"):
             self.call(domain + ".enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                   mobile=False)
@@ -59,6 +60,10 @@ class Chromium:
         elif method == "Runtime.exceptionThrown":
             details = params.get("exceptionDetails", {})
             self.console.append(("error", details.get("exception", {}).get("description", details.get("text"))))
+        elif method == "Network.requestWillBeSent":
+            self.requests[params["requestId"]] = [params["request"]["url"], 0]
+        elif method == "Network.loadingFinished" and params.get("requestId") in self.requests:
+            self.requests[params["requestId"]][1] = params.get("encodedDataLength", 0)
         elif method == "Log.entryAdded":
             entry = params.get("entry", {})
             self.console.append((entry.get("level"), entry.get("text", "") + " " + entry.get("url", "")))
