@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 

@@ -72,6 +72,16 @@ SDL_Event mouseMotion(int x, int y) {
     return e;
 }
 
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
 class Recorder : public engine::TargetedTouchDelegate, public engine::AccelerometerDelegate {
 public:
     std::vector<std::string> events;
@@ -130,6 +140,25 @@ TEST_F(HostInputTest, HiDpiWindowsReportTheMouseInUnits) {
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 284, 160));
     input.handle(mouseButton(SDL_MOUSEBUTTONUP, 284, 160));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"began 240,160 id 0", "ended 240,160 id 0"}));
+}
+
+// A phone's browser: both pedals held at once, each finger its own touch, placed
+// as a share of the frame; the touch screen's mouse copies are no touches.
+TEST_F(HostInputTest, FingersAreTouchesOfTheirOwnHeldTogether) {
+    input.handle(finger(SDL_FINGERDOWN, 7, 88.0f / 1136, 1.0f));
+    input.handle(finger(SDL_FINGERDOWN, 9, 1048.0f / 1136, 1.0f));
+    SDL_Event copy = mouseButton(SDL_MOUSEBUTTONDOWN, 568, 320);
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    input.handle(copy);
+    input.handle(finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f));
+    input.handle(finger(SDL_FINGERUP, 7, 88.0f / 1136, 1.0f));
+    input.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f));  // never came down
+    EXPECT_EQ(input.fingersDown(), 1);
+    // Going away lets go of the finger still down.
+    input.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_EQ(input.fingersDown(), 0);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"began 0,0 id 1", "began 480,0 id 2", "moved 240,160 id 2",
+                                                         "ended 0,0 id 1", "cancelled 240,160 id 2"}));
 }
 
 // The drive letters go by where the key sits (its scancode), so other layouts

@@ -32,7 +32,13 @@ void addInFlight(const std::string& path, int delta) {
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+// A page has no threads to spare: each copy is written in the frame that hands it
+// over (the browser host then copies the folder to IndexedDB in the background).
+SettingsWriter::SettingsWriter() = default;
+#else
 SettingsWriter::SettingsWriter() : thread_([this] { run(); }) {}
+#endif
 
 SettingsWriter::~SettingsWriter() {
     {
@@ -40,7 +46,7 @@ SettingsWriter::~SettingsWriter() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 std::uint64_t SettingsWriter::submit(const std::string& path, Values values) {
@@ -58,6 +64,10 @@ std::uint64_t SettingsWriter::submit(const std::string& path, Values values) {
         pending_ = Job{path, std::move(values), ticket};
     }
     changed_.notify_all();
+#ifdef __EMSCRIPTEN__
+    std::unique_lock<std::mutex> lock(mutex_);
+    writePending(lock);
+#endif
     return ticket;
 }
 
@@ -98,20 +108,24 @@ void SettingsWriter::run() {
     for (;;) {
         changed_.wait(lock, [&] { return pending_.has_value() || stopping_; });
         if (!pending_) return;  // stopping with nothing left to write
-        Job job = std::move(*pending_);
-        pending_.reset();
-        lock.unlock();
-        std::string error;
-        const bool ok = WholeFile::write(job.path, SettingsStore::serialize(job.values), &error);
-        if (!ok)
-            logWarning("SettingsStore: flush of %s failed: %s; the previous file is kept", job.path.c_str(),
-                error.c_str());
-        addInFlight(job.path, -1);
-        lock.lock();
-        written_ = job.ticket;
-        lastOk_ = ok;
-        changed_.notify_all();
+        writePending(lock);
     }
+}
+
+void SettingsWriter::writePending(std::unique_lock<std::mutex>& lock) {
+    Job job = std::move(*pending_);
+    pending_.reset();
+    lock.unlock();
+    std::string error;
+    const bool ok = WholeFile::write(job.path, SettingsStore::serialize(job.values), &error);
+    if (!ok)
+        logWarning("SettingsStore: flush of %s failed: %s; the previous file is kept", job.path.c_str(),
+            error.c_str());
+    addInFlight(job.path, -1);
+    lock.lock();
+    written_ = job.ticket;
+    lastOk_ = ok;
+    changed_.notify_all();
 }
 
 } // namespace engine

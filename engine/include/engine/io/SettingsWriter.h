@@ -49,6 +49,8 @@ private:
         std::uint64_t ticket = 0;
     };
     void run();
+    // Writes the pending copy; `lock` holds mutex_ on entry and on return.
+    void writePending(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -33,6 +33,12 @@ const char* fileOf(SdlLibrary::Part part) {
 bool openLocked(SdlLibrary::Part part, std::string& error) {
     Opened& lib = opened(part);
     if (lib.handle) return true;
+#ifdef __EMSCRIPTEN__
+    // The browser build links both in; there is no loader to ask.
+    (void)error;
+    lib.handle = &lib;
+    return true;
+#endif
     // Never closed: SDL keeps threads and handlers for the life of the process.
     lib.handle = dlopen(fileOf(part), RTLD_LAZY | RTLD_LOCAL);
     if (!lib.handle) {

@@ -1,6 +1,21 @@
 #include "engine/render/GLRenderBackend.h"
 
+#ifdef __EMSCRIPTEN__
+// WebGL 1 is OpenGL ES 2.0 with its extensions listed in GL_EXTENSIONS.
+#include <GLES2/gl2.h>
+
+#include <cstring>
+namespace {
+bool epoxy_is_desktop_gl() { return false; }
+int epoxy_gl_version() { return 20; }
+bool epoxy_has_gl_extension(const char* name) {
+    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return all && std::strstr(all, name) != nullptr;
+}
+} // namespace
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>

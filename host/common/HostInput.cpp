@@ -96,13 +96,19 @@ void HostInput::handle(const SDL_Event& event) {
         if (!name.empty()) releaseKey(name);
         break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: handleFinger(event.tfinger); break;
     case SDL_MOUSEBUTTONDOWN:
+        // A touch screen's copy of a finger: the finger itself is the touch.
+        if (event.button.which == SDL_TOUCH_MOUSEID) break;
         // The mouse is in use: the focus outline goes until a key is pressed.
         bindings_.focus().setShown(false);
         if (event.button.button == SDL_BUTTON_LEFT && !background_)
             touchBegan(mouseToPoint(event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION: {
+        if (event.motion.which == SDL_TOUCH_MOUSEID) break;
         // Only a pointer that really moved: a window appearing under a resting
         // pointer reports it once, and that is no use of the mouse.
         engine::Vec2 pixel(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
@@ -115,10 +121,37 @@ void HostInput::handle(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID) break;
         if (event.button.button == SDL_BUTTON_LEFT && touching_)
             touchEnded(mouseToPoint(event.button.x, event.button.y));
         break;
     default: break;
+    }
+}
+
+void HostInput::handleFinger(const SDL_TouchFingerEvent& finger) {
+    // SDL gives the place as a share of the window, from its top-left corner.
+    const engine::Size frame = engine::Director::shared().getFrameSize();
+    const engine::Vec2 point = engine::Director::shared().convertFramePixelToPoint(
+        engine::Vec2(finger.x * frame.width, finger.y * frame.height));
+    auto& touches = engine::Director::shared().getTouchDispatcher();
+    auto it = fingers_.find(finger.fingerId);
+    if (finger.type == SDL_FINGERDOWN) {
+        if (background_) return;
+        bindings_.focus().setShown(false);
+        if (it != fingers_.end()) touches.touchEnded(it->second.id, it->second.point);
+        const int id = nextFingerTouchId_++;
+        if (nextFingerTouchId_ < kFirstFingerTouchId) nextFingerTouchId_ = kFirstFingerTouchId;
+        fingers_[finger.fingerId] = Finger{id, point};
+        touches.touchBegan(id, point);
+    } else if (it != fingers_.end()) {
+        it->second.point = point;
+        if (finger.type == SDL_FINGERMOTION) {
+            touches.touchMoved(it->second.id, point);
+        } else {
+            touches.touchEnded(it->second.id, point);
+            fingers_.erase(it);
+        }
     }
 }
 
@@ -233,6 +266,9 @@ void HostInput::goToBackground() {
         touching_ = false;
         engine::Director::shared().getTouchDispatcher().touchCancelled(kMouseTouchId, lastTouch_);
     }
+    for (const auto& [finger, touch] : fingers_)
+        engine::Director::shared().getTouchDispatcher().touchCancelled(touch.id, touch.point);
+    fingers_.clear();
     if (tiltWasSent_) {
         tilt(0);
         tiltWasSent_ = false;

@@ -11,7 +11,8 @@
 #include "engine/core/Geometry.h"
 
 // Turns what the window system reports into what the game understands: the mouse
-// becomes one finger, keys become named keys (and held tilt keys a stream of
+// becomes one finger, each finger on a touch screen a touch of its own (so both
+// pedals can be held at once), keys become named keys (and held tilt keys a stream of
 // accelerometer samples), focus and minimising become the application's trips to
 // the background and back. A named key no screen takes acts through the key
 // bindings, as a finger on the button it stands for. While an edit box has the
@@ -31,6 +32,8 @@ public:
     };
 
     static constexpr int kMouseTouchId = 0;
+    // Touch screen fingers take ids from here on, one per finger put down.
+    static constexpr int kFirstFingerTouchId = 1;
     // Accelerometer x while a tilt key is held. Up raises the truck's nose.
     static constexpr double kTiltUpX = -0.9;
     static constexpr double kTiltDownX = 0.9;
@@ -59,6 +62,7 @@ public:
     void touchMoved(engine::Vec2 point);
     void touchEnded(engine::Vec2 point);
     bool isTouching() const { return touching_; }
+    int fingersDown() const { return static_cast<int>(fingers_.size()); }
     // A single accelerometer sample.
     void tilt(double x);
 
@@ -78,6 +82,7 @@ private:
     void goToBackground();
     void comeToForeground();
     engine::Vec2 mouseToPoint(int x, int y) const;
+    void handleFinger(const SDL_TouchFingerEvent& finger);
     // Keys for the focused edit box; true when it took the key.
     bool typeIntoEditBox(SDL_Keycode key);
 
@@ -87,6 +92,12 @@ private:
     std::map<std::string, std::string> arrows_;
     KeyBindings bindings_;
     Gamepads gamepads_;
+    struct Finger {
+        int id;
+        engine::Vec2 point;
+    };
+    std::map<SDL_FingerID, Finger> fingers_;
+    int nextFingerTouchId_ = kFirstFingerTouchId;
     bool touching_ = false;
     engine::Vec2 lastTouch_;
     std::optional<engine::Vec2> lastMousePixel_;

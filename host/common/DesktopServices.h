@@ -51,7 +51,9 @@ public:
     void loadLeaderboard();
 
     // The online leaderboard's client, or null when the local file is the leaderboard.
+#ifndef __EMSCRIPTEN__
     HttpLeaderboard* onlineLeaderboard() { return online_.get(); }
+#endif
 
     void enablePush(bool on);
     void subscribeEmail(const std::string& email);
@@ -76,7 +78,9 @@ private:
 
     std::string dataDir_;
     std::shared_ptr<LocalLeaderboard> leaderboard_;  // null while the online one is used
+#ifndef __EMSCRIPTEN__
     std::unique_ptr<HttpLeaderboard> online_;
+#endif
     std::string urlOpener_ = "xdg-open";
     std::vector<pid_t> openers_;
     int pendingNotifications_ = 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -12,8 +13,17 @@
 namespace {
 
 bool toFloat(const std::string& s, float& out) {
+#ifdef _LIBCPP_VERSION
+    // The browser build's libc++ has no from_chars for floats; strtof reads the
+    // same plain decimals (the words of a line hold no spaces).
+    if (s.empty() || s[0] == ' ' || s[0] == '+') return false;
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+#else
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+#endif
 }
 
 std::string trim(const std::string& s) {

@@ -1,0 +1,247 @@
+#include "WebHost.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "PngFile.h"
+#include "RunStart.h"
+#include "ScreenInventory.h"
+#include "WebCanvas.h"
+#include "WebSaves.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SDLMixerAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/GLRenderBackend.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/scene/Director.h"
+#include "run/PlayLayer.h"
+#include "shell/StoredSettings.h"
+
+namespace {
+// The benchmark's frame, as the desktop's bench program counts it.
+constexpr int kBenchWidth = 960, kBenchHeight = 640;
+// The analytics events stay in the page's memory: the saves' folder holds what the player keeps.
+constexpr const char* kStateDir = "/state";
+constexpr std::size_t kAnalyticsBytes = 256 * 1024;
+
+std::string jsonEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) continue;
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+WebHost::WebHost(WebOptions options)
+    : options_(std::move(options)),
+      saves_(std::make_unique<WebSaves>(kDataDir)),
+      input_(HostInput::Callbacks{
+          [this] { app_.applicationDidEnterBackground(); },
+          [this] { app_.applicationWillEnterForeground(); },
+          nullptr,
+          nullptr,
+      }) {}
+
+WebHost::~WebHost() {
+    input_.bindings().focus().clear();
+    pad_.unplug();
+    engine::Director::shared().reset();
+    if (engine::SettingsStore::shared().isOpen()) engine::SettingsStore::shared().flushAndWait();
+    engine::AudioEngine::shared().setBackend(nullptr);
+    glBackend_.reset();
+    nullBackend_.reset();
+    canvas_.reset();
+    HostChannel::install(nullptr);
+}
+
+bool WebHost::start() {
+    auto& files = engine::FileUtils::shared();
+    files.setAssetRoot(kAssetRoot);
+    files.setWritablePath(kDataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(kStateDir, ec);
+    engine::Analytics::shared().setOutputFile(std::string(kStateDir) + "/analytics.jsonl", kAnalyticsBytes);
+    if (options_.seedGiven) engine::Random::shared().setSeed(options_.seed);
+    if (!options_.leaderboardUrl.empty())
+        engine::logWarning("the online leaderboard at %s is not reached from the page yet; the local board is used",
+                           options_.leaderboardUrl.c_str());
+    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
+    channel_ = std::make_unique<DesktopChannel>(*services_);
+    HostChannel::install(channel_.get());
+
+    auto& director = engine::Director::shared();
+    if (options_.benchFrames > 0) {
+        director.setFrameSize(engine::Size(kBenchWidth, kBenchHeight));
+        nullBackend_ = std::make_unique<engine::NullRenderBackend>();
+        director.setRenderBackend(nullBackend_.get());
+    } else {
+        std::string error;
+        canvas_ = WebCanvas::open(error);
+        if (!canvas_) {
+            engine::logError("the page's canvas cannot draw the game: %s", error.c_str());
+            return false;
+        }
+        glBackend_ = std::make_unique<engine::GLRenderBackend>();
+        if (!glBackend_->init()) {
+            engine::logError("WebGL cannot run the game's shaders");
+            return false;
+        }
+        input_.setPixelScale(canvas_->pixelScaleX(), canvas_->pixelScaleY());
+        director.setFrameSize(engine::Size(static_cast<float>(canvas_->pixelWidth()),
+                                           static_cast<float>(canvas_->pixelHeight())));
+        director.setRenderBackend(glBackend_.get());
+        input_.gamepads().open();
+        // Browsers hold the sound back until the first touch or key; the page resumes it then.
+        engine::AudioEngine::shared().setBackend(engine::SDLMixerAudioBackend::open());
+    }
+    if (!app_.applicationDidFinishLaunching()) {
+        engine::logError("start-up failed");
+        return false;
+    }
+    if (options_.benchFrames > 0 && !RunStart::begin(1, 1)) return false;
+    lastFrameMs_ = emscripten_get_now();
+    return true;
+}
+
+void WebHost::frame() {
+    if (failed_) return;
+    if (!started_) {
+        if (!saves_->isLoaded()) return;
+        started_ = true;
+        if (!start()) {
+            failed_ = true;
+            emscripten_cancel_main_loop();
+            return;
+        }
+    }
+    auto& director = engine::Director::shared();
+    const double frameStart = emscripten_get_now();
+    handleEvents();
+    if (canvas_ && canvas_->fit()) {
+        input_.setPixelScale(canvas_->pixelScaleX(), canvas_->pixelScaleY());
+        // The design area stays; show-all letterboxes it into the new frame.
+        director.setFrameSize(engine::Size(static_cast<float>(canvas_->pixelWidth()),
+                                           static_cast<float>(canvas_->pixelHeight())));
+    }
+    if (!director.isAnimating()) {
+        saves_->afterFrame();
+        return;
+    }
+    if (script_ && script_->step() == ScriptRunner::State::Failed) {
+        // Said on the page's console as a warning: the page's caller (a test) reads the state.
+        scriptFailure_ = script_->failure();
+        engine::logWarning("%s", scriptFailure_.c_str());
+        script_.reset();
+    }
+    if (options_.benchFrames > 0) RunStart::driveDemo();
+    input_.beforeFrame();
+    // A script or the benchmark counts frames; play follows the browser's clock,
+    // held to what the game's steps are made for.
+    const double elapsed = (frameStart - lastFrameMs_) / 1000.0;
+    lastFrameMs_ = frameStart;
+    const bool fixed = options_.fixedDt || (script_ && script_->state() == ScriptRunner::State::Running);
+    const double loopStart = emscripten_get_now();
+    director.mainLoop(fixed ? kFrameDt : static_cast<float>(std::clamp(elapsed, 1.0 / 240, 1.0 / 20)));
+    ++framesDrawn_;
+    // The benchmark times the game's frame alone, as the desktop's bench program does,
+    // from the first frame with the run's world on.
+    PlayLayer* play = PlayLayer::running();
+    if (options_.benchFrames > 0 && play && play->getWorld())
+        benchFrameUs_.push_back((emscripten_get_now() - loopStart) * 1000.0);
+    takeScreenshots();
+    saves_->afterFrame();
+    if (options_.benchFrames > 0 && framesDrawn_ == options_.benchFrames) finishBench();
+}
+
+void WebHost::handleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input_.handle(event);
+}
+
+void WebHost::takeScreenshots() {
+    if (pendingScreenshots_.empty()) return;
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    const bool captured = glBackend_ && glBackend_->readPixels(0, rgba, w, h);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    for (const std::string& file : pendingScreenshots_) {
+        std::string error;
+        if (!captured)
+            engine::logWarning("screenshot %s skipped: nothing is drawn", file.c_str());
+        else if (!PngFile::write(file, w, h, rgba, error))
+            engine::logWarning("screenshot %s not written: %s", file.c_str(), error.c_str());
+        else
+            ScreenInventory::writeFor(file, w, h);
+    }
+    pendingScreenshots_.clear();
+}
+
+void WebHost::finishBench() {
+    std::vector<double> us = benchFrameUs_;
+    std::sort(us.begin(), us.end());
+    const auto at = [&](double share) {
+        return us.empty() ? 0.0 : us[std::min(us.size() - 1, static_cast<std::size_t>(share * static_cast<double>(us.size() - 1) + 0.5))];
+    };
+    char line[256];
+    std::snprintf(line, sizeof line, "{\"backend\":\"null\",\"frames\":%zu,\"frame_us_median\":%.2f,\"frame_us_p99\":%.2f}",
+                  us.size(), at(0.5), at(0.99));
+    benchResult_ = line;
+    std::printf("%s\nridgehaul: %s\n", benchResult_.c_str(), RunStart::report().c_str());
+    std::fflush(stdout);
+    emscripten_cancel_main_loop();
+}
+
+bool WebHost::runScript(const std::string& text, std::string& error) {
+    auto script = Script::parse(text, error);
+    if (!script) return false;
+    script_ = std::make_unique<ScriptRunner>(std::move(*script), static_cast<ScriptRunner::Target&>(*this), kFrameDt);
+    scriptFailure_.clear();
+    return true;
+}
+
+int WebHost::scriptState() const {
+    if (!scriptFailure_.empty()) return 2;
+    if (!script_) return 0;
+    switch (script_->state()) {
+    case ScriptRunner::State::Running: return 0;
+    case ScriptRunner::State::Finished: return 1;
+    case ScriptRunner::State::Failed: return 2;
+    }
+    return 0;
+}
+
+std::string WebHost::statusJson() const {
+    const bool open = started_ && engine::SettingsStore::shared().isOpen();
+    const int coins = open ? engine::SettingsStore::shared().getIntegerForKey(StoredSettings::kCoins, 0) : 0;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"started\":%s,\"failed\":%s,\"frames\":%ld,\"screen\":\"%s\",\"coins\":%d,"
+                  "\"savesLoaded\":%s,\"savesSyncing\":%s,\"syncs\":%d,\"width\":%d,\"height\":%d}",
+                  started_ ? "true" : "false", failed_ ? "true" : "false", framesDrawn_,
+                  jsonEscaped(started_ ? ScriptRunner::runningScreenClass() : std::string()).c_str(), coins,
+                  saves_->isLoaded() ? "true" : "false", saves_->isSyncing() ? "true" : "false",
+                  saves_->syncsStarted(), canvas_ ? canvas_->pixelWidth() : 0, canvas_ ? canvas_->pixelHeight() : 0);
+    return text;
+}
+
+void WebHost::setVisible(bool visible) {
+    if (!started_ || failed_) return;
+    // The page is about to stop calling the frame: go to the background now, so
+    // the saves are written and copied before the browser may end the page.
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = visible ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_HIDDEN;
+    input_.handle(event);
+    if (!visible) saves_->syncNow();
+}
