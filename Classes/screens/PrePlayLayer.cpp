@@ -124,8 +124,9 @@ void PrePlayLayer::onEnter() {
     ScreenLayer::onEnter();
     updateMoneyLabels();
     // Play Again hands over the session of the run just driven: its truck is
-    // shown and stays chosen. A fresh session holds truck 1, on the first page.
-    int page = pageOfTruck(gameState ? gameState->truckNumber : 1);
+    // shown and stays chosen. A fresh session (from the map, at any location,
+    // or after a relaunch) opens on the truck the player last drove.
+    int page = pageOfTruck(openingTruck());
     if (truckScroll) {
         truckScroll->setNextButton(nextTruck);
         truckScroll->setPrevButton(prevTruck);
@@ -140,6 +141,14 @@ void PrePlayLayer::onEnter() {
     }
     selectTruck(kTruckPageOrder[static_cast<std::size_t>(page)]);
     entered = true;
+}
+
+int PrePlayLayer::openingTruck() const {
+    if (gameState && gameState->truckNumber != 1) return gameState->truckNumber;
+    int last = engine::SettingsStore::shared().getIntegerForKey(StoredSettings::kLastTruck,
+                                                                 StoredSettings::kLastTruckFallback);
+    // A value from another version or a hand-edited file: the first page.
+    return last >= 1 && last <= kPageCount ? last : 1;
 }
 
 int PrePlayLayer::pageOfTruck(int truck) {
@@ -262,6 +271,11 @@ void PrePlayLayer::onClickedPlay(engine::Ref*) {
         loadingNode->setVisible(true);
     }
     playRequested = true;
+    if (gameState) {
+        auto& store = engine::SettingsStore::shared();
+        store.setIntegerForKey(StoredSettings::kLastTruck, gameState->truckNumber);
+        store.flush();
+    }
     if (animationManager) animationManager->run("Exit");
 }
 

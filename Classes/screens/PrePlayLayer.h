@@ -32,6 +32,8 @@ public:
 
     // The page that shows `truck`; the first page for a number not in the order.
     static int pageOfTruck(int truck);
+    // The truck a fresh visit opens on: the handed-over session's, else the last one driven.
+    int openingTruck() const;
 
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
     ~PrePlayLayer() override;

@@ -6,6 +6,7 @@
 #include "progress/DBUtil.h"
 #include "shell/GlobalActions.h"
 #include "shell/GameState.h"
+#include "shell/StoredSettings.h"
 #include "HostInput.h"
 #include "screens/MapLayer.h"
 #include "MenuTest.h"
@@ -215,6 +216,55 @@ TEST_F(PrePlayTest, BackReturnsToTheMapAndPlayStartsTheRun) {
     GameState* session = run->getGameState();
     engine::Director::shared().reset();
     delete session;
+}
+
+// The screen opens on the truck last driven away in: from the map at another
+// location, and after the game was closed and opened again (the store read
+// back from its file).
+TEST_F(PrePlayTest, ItOpensOnTheTruckLastPlayed) {
+    store().setIntegerForKey(StoredSettings::kXpLevel, 20);
+    store().setBoolForKey(StoredSettings::truckUnlockedKey(8), true);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    pageTo(screen, PrePlayLayer::pageOfTruck(8));
+    tapNamed(screen, "playBtn");
+    settle();
+    auto* run = dynamic_cast<PlayLayer*>(running());
+    ASSERT_NE(run, nullptr);
+    GameState* session = run->getGameState();
+    EXPECT_EQ(session->truckNumber, 8);
+    engine::Director::shared().reset();
+    delete session;
+
+    for (bool relaunch : {false, true}) {
+        if (relaunch) {
+            engine::SettingsStore::shared().close();
+            engine::SettingsStore::shared().open(dataDir.file(engine::SettingsStore::kFileName));
+        }
+        screen = PrePlayLayer::createLayer();
+        ASSERT_NE(screen, nullptr);
+        auto* state = new GameState();
+        state->location = 3;
+        screen->setGameState(state);
+        show(screen);
+        settle();
+        EXPECT_EQ(screen->getTruckScroll()->getCurrentPage(), PrePlayLayer::pageOfTruck(8)) << relaunch;
+        EXPECT_EQ(screen->getTruckUpgradeLayer()->getTruck(), 8) << relaunch;
+        EXPECT_EQ(screen->getGameState()->truckNumber, 8) << relaunch;
+        engine::Director::shared().reset();
+    }
+}
+
+// A value the game never writes leaves the screen on the first page.
+TEST_F(PrePlayTest, AStrangeLastTruckOpensTheFirstPage) {
+    for (int stored : {0, 11, -3}) {
+        store().setIntegerForKey(StoredSettings::kLastTruck, stored);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getTruckScroll()->getCurrentPage(), 0) << stored;
+        EXPECT_EQ(screen->getGameState()->truckNumber, 1) << stored;
+        engine::Director::shared().reset();
+    }
 }
 
 // The mouse drags the truck column through the desktop host's input, as the
