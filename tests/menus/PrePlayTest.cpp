@@ -15,6 +15,7 @@
 #include "screens/TruckUpgradeLayer.h"
 #include "screens/UserInfoLayer.h"
 #include "engine/core/Log.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
@@ -359,8 +360,24 @@ TEST_F(TruckUpgradeTest, UpgradesCostTheirPriceOrNothing) {
             EXPECT_TRUE(shows(panel->getMeter(row), 1));
             EXPECT_EQ(text(panel->getPriceLabel(row)), "50");
         }
+        // Before any press an unaffordable price is in the warning colour and its
+        // button dimmed, still enabled so the focus reaches it.
+        EXPECT_EQ(panel->getPriceLabel(Row::Engine)->getColor() == GlobalActions::kWarningColor, c.coins < 50);
+        EXPECT_EQ(panel->getMenu(Row::Engine)->getOpacity(), c.coins < 50 ? GlobalActions::kDimmedButton : 255);
+        EXPECT_TRUE(panel->getMenu(Row::Engine)->isEnabled());
         audio().clearCalls();
         tap(panel->getMenu(Row::Engine));
+        engine::Node* slip = panel->getPriceLabel(Row::Engine)->getParent()->getChildByName(GlobalActions::kRefusalName);
+        EXPECT_EQ(slip != nullptr, c.coins < 50);
+        if (slip) {
+            auto* words = dynamic_cast<engine::LabelTTF*>(slip->getChildren().at(0));
+            ASSERT_NE(words, nullptr);
+            EXPECT_EQ(words->getString(), GlobalActions::shortfall(50 - c.coins, "coin", "coins"));
+            EXPECT_EQ(words->getString(), "1 more coin needed");
+        }
+        // After buying, what is left may no longer pay for the next level.
+        EXPECT_EQ(panel->getPriceLabel(Row::Engine)->getColor() == GlobalActions::kWarningColor,
+                  c.coinsLeft < std::stoi(c.price));
         EXPECT_EQ(store().getIntegerForKey("coins", -1), c.coinsLeft);
         EXPECT_EQ(store().getIntegerForKey("truck1_engine", 1), c.level);
         EXPECT_TRUE(shows(panel->getMeter(Row::Engine), c.level));
