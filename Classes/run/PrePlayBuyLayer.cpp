@@ -145,6 +145,10 @@ void PrePlayBuyLayer::clickedPlay() {
     if (animationManager) animationManager->run("PreBuyExit");
 }
 
+void PrePlayBuyLayer::wayBack() {
+    if (auto* play = dynamic_cast<PlayLayer*>(getParent())) play->leaveShop();
+}
+
 void PrePlayBuyLayer::runEnter() {
     if (animationManager) animationManager->run("PreBuyEnter");
 }

@@ -11,6 +11,8 @@ class ScrollView;
 class CreditsLayer : public ScreenLayer {
 public:
     std::string firstFocus() const override { return "clickedCloseCredits"; }
+    bool hasWayBack() const override { return true; }
+    void wayBack() override { onClickedBack(nullptr); }
     static constexpr const char* kFile = "Credits.ccbi";
 
     static CreditsLayer* createLayer(engine::Ref* owner = nullptr);

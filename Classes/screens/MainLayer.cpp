@@ -1,6 +1,7 @@
 #include "screens/MainLayer.h"
 
 #include "bridges/CQVideoPlayer.h"
+#include "screens/ConfirmLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/MainLayerLoader.h"
 #include "screens/MapLayer.h"
@@ -12,6 +13,7 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
 
 #ifndef RIDGEHAUL_SOCIAL_PAGE_URL
 #define RIDGEHAUL_SOCIAL_PAGE_URL "https://www.facebook.com/ridgehaul"
@@ -58,6 +60,10 @@ void MainLayer::onEnter() {
         audio.setBackgroundMusicVolume(0.5f);
     }
     ScreenLayer::onEnter();
+}
+
+void MainLayer::wayBack() {
+    ConfirmLayer::ask(this, "Leave Ridgehaul?", "Leave", "Stay", [] { engine::Director::shared().requestEnd(); });
 }
 
 void MainLayer::onClickedPlay(engine::Ref*) {

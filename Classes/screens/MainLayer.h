@@ -8,6 +8,9 @@
 class MainLayer : public ScreenLayer {
 public:
     std::string firstFocus() const override { return "clickedPlay"; }
+    // The way back from the first screen is out of the game: asked first.
+    bool hasWayBack() const override { return true; }
+    void wayBack() override;
     static constexpr const char* kFile = "MainScene.ccbi";
     static constexpr const char* kMusic = "Bootlegging_96.mp3";
 

@@ -144,7 +144,7 @@ void PrePlayLayer::onEnter() {
 }
 
 int PrePlayLayer::openingTruck() const {
-    if (gameState && gameState->truckNumber != 1) return gameState->truckNumber;
+    if (gameState && sessionTruckChosen) return gameState->truckNumber;
     int last = engine::SettingsStore::shared().getIntegerForKey(StoredSettings::kLastTruck,
                                                                  StoredSettings::kLastTruckFallback);
     // A value from another version or a hand-edited file: the first page.
@@ -157,7 +157,8 @@ int PrePlayLayer::pageOfTruck(int truck) {
     return 0;
 }
 
-void PrePlayLayer::setGameState(GameState* state) {
+void PrePlayLayer::setGameState(GameState* state, bool truckChosen) {
+    sessionTruckChosen = truckChosen;
     if (state == gameState) return;
     delete gameState;
     gameState = state;

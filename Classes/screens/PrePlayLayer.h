@@ -32,7 +32,7 @@ public:
 
     // The page that shows `truck`; the first page for a number not in the order.
     static int pageOfTruck(int truck);
-    // The truck a fresh visit opens on: the handed-over session's, else the last one driven.
+    // The truck the screen opens on: a run's session's own, else the last one driven.
     int openingTruck() const;
 
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
@@ -40,7 +40,9 @@ public:
 
     // Takes the session (this screen owns it until the run takes it) and loads
     // the missions of its truck.
-    void setGameState(GameState* state);
+    // `truckChosen`: the session comes from a run (Play Again, or back from the
+    // shop) and the screen opens on its truck; otherwise on the truck last driven.
+    void setGameState(GameState* state, bool truckChosen = false);
     void selectTruck(int truck);
     void loadAchievements(int truck);
     // The trophy under the truck column: the best distance of `truck` at the
@@ -84,6 +86,7 @@ protected:
     bool backRequested = false;
     bool playRequested = false;
     bool entered = false;
+    bool sessionTruckChosen = false;
 
     CCPagingScrollView* truckScroll = nullptr;
     engine::Node* nextTruck = nullptr;

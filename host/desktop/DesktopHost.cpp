@@ -224,7 +224,7 @@ bool DesktopHost::runFrame() {
         while (SDL_PollEvent(&event))
             if (!handleFullscreenKey(event)) input_.handle(event);
     }
-    if (input_.quitRequested()) return false;
+    if (input_.quitRequested() || director.isEndRequested()) return false;
     if (!director.isAnimating()) {
         // In the background: no frames, no script time; wait for the window to come back.
         if (window_) SDL_WaitEventTimeout(nullptr, 100);
