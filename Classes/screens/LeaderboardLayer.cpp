@@ -1,5 +1,7 @@
 #include "screens/LeaderboardLayer.h"
 
+#include "screens/ConfirmLayer.h"
+
 #include "bridges/FacebookX.h"
 #include "screens/LeaderboardLayerLoader.h"
 #include "screens/MainLayer.h"
@@ -150,6 +152,12 @@ void LeaderboardLayer::userCreateError(const std::string& message) {
 }
 
 void LeaderboardLayer::clickedUnlink(engine::Ref*) {
+    // Leaving takes the name and its place off the board: asked first.
+    ConfirmLayer::ask(this, "Leave the leaderboard? Your name and place are taken off it.", "Leave", "Stay",
+                      [this] { leaveLeaderboard(); });
+}
+
+void LeaderboardLayer::leaveLeaderboard() {
     if (errorLabel) errorLabel->setString("");
     std::string username = store().getStringForKey(StoredSettings::kScoreoidUsername, "");
     Scoreoid::sharedInstance()->deleteUser(OpenudidX::value(), username);
@@ -215,9 +223,10 @@ void LeaderboardLayer::showPanel(const std::string& timeline) {
 
 void LeaderboardLayer::timelineCompleted(const std::string& name) {
     if (name == "Exit") {
-        engine::Layer* next = TextCompare::equalsIgnoringCase(origin, "MapLayer")
-                                  ? static_cast<engine::Layer*>(MapLayer::createLayer(nullptr))
-                                  : static_cast<engine::Layer*>(MainLayer::createLayer(nullptr));
+        ScreenLayer* next = TextCompare::equalsIgnoringCase(origin, "MapLayer")
+                                ? static_cast<ScreenLayer*>(MapLayer::createLayer(nullptr))
+                                : static_cast<ScreenLayer*>(MainLayer::createLayer(nullptr));
+        if (next) next->setReturnFocus("clickedLeaderboards");
         if (next) ScreenHandOver::replaceScene(next);
         else engine::log("LeaderboardLayer: the screen to go back to could not be built");
         // Kept alive to the end of the frame: the timeline that called us belongs to this page.

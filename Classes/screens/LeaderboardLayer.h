@@ -39,6 +39,8 @@ public:
     void clickedLogin(engine::Ref* sender = nullptr);
     void clickedUsername(engine::Ref* sender = nullptr);
     void clickedUnlink(engine::Ref* sender = nullptr);
+    // What Unlink does once the player has said yes.
+    void leaveLeaderboard();
     void clickedClose(engine::Ref* sender = nullptr);
 
     void userInfoLoaded() override;

@@ -7,7 +7,7 @@
 // opens the settings and help overlays.
 class MainLayer : public ScreenLayer {
 public:
-    std::string firstFocus() const override { return "clickedPlay"; }
+    std::string firstFocus() const override { return getReturnFocus().empty() ? "clickedPlay" : getReturnFocus(); }
     // The way back from the first screen is out of the game: asked first.
     bool hasWayBack() const override { return true; }
     void wayBack() override;

@@ -285,6 +285,7 @@ void PrePlayLayer::timelineCompleted(const std::string& name) {
         MapLayer* map = MapLayer::createLayer(nullptr);
         if (!map) return;
         map->setEnterTimeline("EnterFromPrePlay");
+        if (gameState) map->setReturnFocus("loc" + std::to_string(gameState->location) + "Menu");
         ScreenHandOver::replaceScene(map);
     } else if (name == "Exit" && playRequested) {
         engine::Layer* run = ScreenHandOver::driving(gameState);

@@ -79,6 +79,11 @@ public:
     // host presses the screen's close or back button itself.
     virtual bool hasWayBack() const { return false; }
     virtual void wayBack() {}
+    // Coming back from a page this screen opened (the leaderboard, the
+    // newsletter, the pre-play screen): the button, by member or handler name,
+    // that opened it, where the focus starts instead of the way on.
+    void setReturnFocus(std::string name) { returnFocus_ = std::move(name); }
+    const std::string& getReturnFocus() const { return returnFocus_; }
 
 protected:
     ScreenLayer() = default;
@@ -86,6 +91,7 @@ protected:
 
 private:
     bool holdsCreationReference_ = false;
+    std::string returnFocus_;
 };
 
 // A loader for a screen class T (derived from ScreenLayer), based on the engine's layer loader.

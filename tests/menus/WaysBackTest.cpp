@@ -10,6 +10,7 @@
 #include "screens/ConfirmLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/MainLayer.h"
+#include "screens/MapLayer.h"
 #include "screens/PrePlayLayer.h"
 #include "screens/TruckUpgradeLayer.h"
 #include "shell/GameState.h"
@@ -121,6 +122,62 @@ TEST_F(WaysBackTest, TheShopGoesBackToThePrePlayScreen) {
     EXPECT_EQ(again->getGameState()->truckNumber, 2);
     EXPECT_EQ(again->getTruckUpgradeLayer()->getTruck(), 2);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, -1), 120);
+}
+
+// Closing an overlay or a page puts the focus back on the button that opened
+// it: the help, the leaderboard from the main menu, the pre-play screen of a
+// location back on the map.
+TEST_F(WaysBackTest, TheFocusComesBackToTheButtonThatOpened) {
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            input.beforeFrame();
+            stepFrames(1);
+        }
+    };
+    auto focused = [&]() -> std::string {
+        engine::MenuItem* item = input.bindings().focus().focused();
+        if (!item) return "nothing";
+        return item->getName().empty() ? item->getHandlerName() : item->getName();
+    };
+    show(MainLayer::createLayer(nullptr));
+    frames(60);
+    auto* menu = dynamic_cast<MainLayer*>(running());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(input.bindings().focus().focused()->getHandlerName(), "clickedPlay");
+    // To the help button and through it.
+    for (int i = 0; i < 8 && input.bindings().focus().focused()->getHandlerName() != "clickedHelp"; ++i) {
+        input.pressKey(i < 4 ? "down" : "right");
+        input.releaseKey(i < 4 ? "down" : "right");
+        frames(1);
+    }
+    ASSERT_EQ(input.bindings().focus().focused()->getHandlerName(), "clickedHelp");
+    select();
+    frames(60);
+    EXPECT_EQ(input.bindings().focus().focused()->getHandlerName(), "clickedNext");
+    back();
+    frames(60);
+    EXPECT_EQ(input.bindings().focus().focused()->getHandlerName(), "clickedHelp");
+
+    menu->onClickedLeaderboards(nullptr);
+    frames(60);
+    ASSERT_NE(running(), menu);
+    back();  // the leaderboard's close
+    frames(60);
+    ASSERT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+    EXPECT_EQ(input.bindings().focus().focused()->getHandlerName(), "clickedLeaderboards");
+
+    store().setIntegerForKey(StoredSettings::kXpLevel, 20);
+    PrePlayLayer* screen = PrePlayLayer::createLayer();
+    ASSERT_NE(screen, nullptr);
+    auto* state = new GameState();
+    state->location = 3;
+    screen->setGameState(state);
+    show(screen);
+    frames(60);
+    back();
+    frames(60);
+    ASSERT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+    EXPECT_EQ(focused(), "loc3Menu");
 }
 
 } // namespace

@@ -255,3 +255,51 @@ TEST_F(FocusNavigatorTest, TheOutlineHasALightAndADarkRing) {
     EXPECT_NEAR(darkReach, engine::MenuItem::kFocusOutline + engine::MenuItem::kFocusEdge, 0.01f);
     engine::Director::shared().setRenderBackend(nullptr);
 }
+
+// Closing an overlay gives the focus back to the button that opened it, also
+// through an overlay opened from the overlay, and not to a button whose screen
+// has gone.
+TEST_F(FocusNavigatorTest, ClosingAnOverlayReturnsTheFocusToItsOpener) {
+    focus.refresh(scene);
+    focus.move(scene, Direction::Up);
+    focus.move(scene, Direction::Right);
+    ASSERT_EQ(focused(), "clickedRight");
+    auto overlayWith = [&](const char* handler) {
+        auto* layer = Screen::create("");
+        auto* raised = engine::Menu::create();
+        raised->setPosition(0, 0);
+        raised->setTouchPriority(-130);
+        add(raised, handler, 240, 200);
+        layer->addChild(raised);
+        screen->addChild(layer);
+        return layer;
+    };
+    engine::Node* first = overlayWith("clickedFirstClose");
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedFirstClose");
+    // From the first overlay a second one, the first closing as it opens.
+    first->removeFromParent();
+    engine::Node* second = overlayWith("clickedSecondClose");
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedSecondClose");
+    second->removeFromParent();
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedRight");
+
+    // The opener's screen goes while an overlay is up: the next screen starts on its own way on.
+    overlayWith("clickedClose");
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedClose");
+    auto* next = engine::Scene::create();
+    auto* nextScreen = Screen::create("clickedGo");
+    auto* nextMenu = engine::Menu::create();
+    nextMenu->setPosition(0, 0);
+    add(nextMenu, "clickedStay", 100, 100);
+    add(nextMenu, "clickedGo", 300, 100);
+    nextScreen->addChild(nextMenu);
+    next->addChild(nextScreen);
+    engine::Director::shared().replaceScene(next);
+    engine::Director::shared().drawFrame(1.0f / 60.0f);
+    focus.refresh(next);
+    EXPECT_EQ(focused(), "clickedGo");
+}
