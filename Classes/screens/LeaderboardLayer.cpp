@@ -1,6 +1,7 @@
 #include "screens/LeaderboardLayer.h"
 
 #include "screens/ConfirmLayer.h"
+#include "bridges/HostChannel.h"
 
 #include "bridges/FacebookX.h"
 #include "screens/LeaderboardLayerLoader.h"
@@ -76,6 +77,9 @@ bool LeaderboardLayer::bindMember(engine::Ref* target, const std::string& name, 
 void LeaderboardLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) { Scoreoid::sharedInstance()->setListener(this); }
 
 void LeaderboardLayer::onEnter() {
+    // Without a social network the sign-up is this computer's own leaderboard: say so.
+    if (!HostChannel::current().offers(HostService::SocialNetwork))
+        if (auto* hint = dynamic_cast<engine::LabelTTF*>(findDescendantByName("loginHint"))) hint->setString(kLocalLoginHint);
     std::string username = store().getStringForKey(StoredSettings::kScoreoidUsername, "");
     showPanel(username.empty() ? "Login" : "Scores");
     ScreenLayer::onEnter();

@@ -22,6 +22,9 @@ class LeaderboardLayer : public ScreenLayer,
                          public engine::EditBoxDelegate,
                          public ScoreoidListener {
 public:
+    // The sign-in line on a host without a social network.
+    static constexpr const char* kLocalLoginHint =
+        "Choose the name other drivers see on this computer's leaderboard, and race them for the top ten.";
     std::string firstFocus() const override { return "clickedClose"; }
     static constexpr const char* kFile = "LeaderboardLayer.ccbi";
     static constexpr int kNameMaxLength = static_cast<int>(HostText::kNameLength);

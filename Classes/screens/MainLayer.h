@@ -11,6 +11,8 @@ public:
     // The way back from the first screen is out of the game: asked first.
     bool hasWayBack() const override { return true; }
     void wayBack() override;
+    // Hides the buttons of services the host does not really have (video, more games).
+    void showServedButtons();
     static constexpr const char* kFile = "MainScene.ccbi";
     static constexpr const char* kMusic = "Bootlegging_96.mp3";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "screens/ConfirmLayer.h"
 #include "screens/CreditsLayer.h"
 #include "screens/HelpLayer.h"
 #include "shell/ControlNames.h"
@@ -15,6 +16,7 @@
 #include "screens/PrePlayLayer.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ScrollView.h"
 
@@ -72,12 +74,45 @@ TEST_F(MainMenuTest, ThreeButtonsHandOverToTheHost) {
         SCOPED_TRACE(c.button);
         host.clear();
         tapNamed(running(), c.button);
+        // The web page opens outside the game: only once the player says so.
+        if (ConfirmLayer* question = ConfirmLayer::showingOver(running())) {
+            EXPECT_EQ(std::string(c.button), "fbBtn");
+            EXPECT_TRUE(host.calls().empty());
+            tapNamed(question, ConfirmLayer::kConfirmHandler);
+            stepFrames(1);
+        }
         bool handed = false;
         for (const auto& call : host.calls())
             for (const std::string& arg : call.args) handed |= arg == c.argument;
         EXPECT_TRUE(handed) << (host.calls().empty() ? "no call" : host.calls().back().method);
         EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);  // the menu stays
     }
+}
+
+// A host that only stands in for a service (the desktop: no video player, no
+// advertising) has its button hidden and out of the focus' reach; the web page
+// asks first, and Stay opens nothing.
+TEST_F(MainMenuTest, ButtonsOfServicesTheHostLacksAreHidden) {
+    RecordingHostChannel host;
+    host.withhold(HostService::Video);
+    host.withhold(HostService::MoreGames);
+    show(MainLayer::createLayer());
+    settle();
+    for (const char* name : {"videoBtn", "moreGamesBtn"}) {
+        engine::Node* button = running()->findDescendantByName(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isVisible()) << name;
+        for (engine::MenuItem* item : engine::FocusNavigator::candidates(running())) EXPECT_NE(item, button) << name;
+    }
+    EXPECT_TRUE(running()->findDescendantByName("fbBtn")->isVisible());
+    tapNamed(running(), "fbBtn");
+    ConfirmLayer* question = ConfirmLayer::showingOver(running());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getQuestion(), "Open the Ridgehaul page in your web browser?");
+    tapNamed(question, ConfirmLayer::kCancelHandler);
+    stepFrames(1);
+    EXPECT_EQ(ConfirmLayer::showingOver(running()), nullptr);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 // Each screen logs its page event followed by a page view once its file is read.
