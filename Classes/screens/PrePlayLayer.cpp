@@ -11,6 +11,8 @@
 #include "screens/MapLayer.h"
 #include "bridges/PlayhavenX.h"
 #include "screens/PrePlayLayerLoader.h"
+#include "run/InfiniteParallaxLayer.h"
+#include "run/PlayLayerHud.h"
 #include "app/ScreenHandOver.h"
 #include "shell/StoredSettings.h"
 #include "shell/Truck.h"
@@ -120,8 +122,20 @@ void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::Analytics::shared().logPageView();
 }
 
+void PrePlayLayer::showLocationBackdrop() {
+    if (!gameState || gameState->location < 1 || getChildByName(kLocationBackdropName)) return;
+    engine::Node* farm = findDescendantByName("backdrop");
+    InfiniteParallaxLayer* backdrop = PlayLayerHud::readBackground(gameState->location);
+    if (!backdrop) return;  // the farm stays: a screen without a backdrop reads worse
+    backdrop->setName(kLocationBackdropName);
+    addChild(backdrop, -10);
+    if (farm) farm->setVisible(false);
+}
+
 void PrePlayLayer::onEnter() {
     ScreenLayer::onEnter();
+    // The showroom stands at the place the player chose, not always on the farm.
+    showLocationBackdrop();
     updateMoneyLabels();
     // Play Again hands over the session of the run just driven: its truck is
     // shown and stays chosen. A fresh session (from the map, at any location,

@@ -34,6 +34,9 @@ public:
     static int pageOfTruck(int truck);
     // The truck the screen opens on: a run's session's own, else the last one driven.
     int openingTruck() const;
+    // The chosen location's backdrop, behind everything, in place of the farm.
+    void showLocationBackdrop();
+    static constexpr const char* kLocationBackdropName = "locationBackdrop";
 
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
     ~PrePlayLayer() override;

@@ -97,7 +97,7 @@ void TruckUpgradeLayer::loadTruck(int truckNumber, bool rankReachedNow, bool unl
 
     engine::Layer* shown = nullptr;
     if (!rankReached) {
-        if (availableLabel) availableLabel->setString("To Unlock At Rank " + std::to_string(descriptor.unlockRank));
+        if (availableLabel) availableLabel->setString("Unlocks at rank " + std::to_string(descriptor.unlockRank));
         shown = availableLayer;
     } else if (unlocked) {
         for (Row row : {Row::Engine, Row::Shocks, Row::Tires}) fillRow(row);

@@ -256,6 +256,32 @@ TEST_F(PrePlayTest, ItOpensOnTheTruckLastPlayed) {
     }
 }
 
+// The showroom stands at the chosen location: its backdrop replaces the farm.
+TEST_F(PrePlayTest, TheBackdropIsTheChosenLocations) {
+    for (int location : {1, 3, 5}) {
+        PrePlayLayer* screen = PrePlayLayer::createLayer();
+        ASSERT_NE(screen, nullptr);
+        auto* state = new GameState();
+        state->location = location;
+        screen->setGameState(state);
+        show(screen);
+        settle();
+        engine::Node* backdrop = screen->getChildByName(PrePlayLayer::kLocationBackdropName);
+        ASSERT_NE(backdrop, nullptr) << location;
+        EXPECT_TRUE(backdrop->isVisible());
+        EXPECT_FALSE(screen->findDescendantByName("backdrop")->isVisible()) << location;
+        // Its own sky, drawn under everything else.
+        bool ownSky = false;
+        for (engine::Node* child : backdrop->getChildren())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
+                ownSky |= sprite->getTexture() &&
+                          sprite->getTexture()->getPath().find("location" + std::to_string(location) + "_sky") !=
+                              std::string::npos;
+        EXPECT_TRUE(ownSky) << location;
+        engine::Director::shared().reset();
+    }
+}
+
 // A value the game never writes leaves the screen on the first page.
 TEST_F(PrePlayTest, AStrangeLastTruckOpensTheFirstPage) {
     for (int stored : {0, 11, -3}) {
@@ -458,7 +484,7 @@ TEST_F(TruckUpgradeTest, ATruckOpensAtItsRankAndSellsForDollars) {
     pageTo(screen, 6);
     ASSERT_EQ(panel->getTruck(), 5);
     EXPECT_EQ(shownSection(panel), panel->getAvailableLayer());
-    EXPECT_EQ(text(panel->getAvailableLabel()), "To Unlock At Rank 13");
+    EXPECT_EQ(text(panel->getAvailableLabel()), "Unlocks at rank 13");
 
     struct Case {
         int dollars;
