@@ -6,7 +6,9 @@
 #include "shell/ControlNames.h"
 #include "engine/input/KeyDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/ScrollView.h"
 
 using engine::KeyDispatcher;
 
@@ -112,6 +114,15 @@ void HostInput::handle(const SDL_Event& event) {
         engine::Vec2 point = mouseToPoint(event.motion.x, event.motion.y);
         bindings_.setPointer(point);
         if (touching_) touchMoved(point);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (background_ || !lastMousePixel_) break;
+        // A notch away from the player scrolls up the text, as everywhere else.
+        float notches = static_cast<float>(event.wheel.y);
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        engine::Vec2 point = mouseToPoint(static_cast<int>(lastMousePixel_->x), static_cast<int>(lastMousePixel_->y));
+        engine::ScrollView::wheelAt(engine::Director::shared().getRunningScene(), point, -notches * kWheelStep);
         break;
     }
     case SDL_MOUSEBUTTONUP:

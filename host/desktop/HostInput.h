@@ -39,6 +39,8 @@ public:
     ~HostInput() override;
 
     void handle(const SDL_Event& event);
+    // Points a scroll view moves for one notch of the mouse wheel.
+    static constexpr float kWheelStep = 30.0f;
     // Drawable pixels per window unit (HiDPI windows report the mouse in units).
     void setPixelScale(float x, float y) {
         pixelScaleX_ = x;

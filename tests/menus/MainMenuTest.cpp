@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "screens/LeaderboardLayer.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
+#include "HostInput.h"
 #include "MenuTest.h"
 #include "RecordingHostChannel.h"
 #include "screens/PrePlayLayer.h"
@@ -292,6 +294,60 @@ TEST_F(CreditsTest, TheTextStartsAtTheTopAndScrollsOnceTheOverlayIsIn) {
     settle();
     EXPECT_EQ(running()->findDescendantByName("creditsPanel"), nullptr);
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+}
+
+// The text is read to its end with the keys and the wheel too, through the
+// desktop host's input; a bar beside it and a "more below" hint say there is
+// more until the end is reached.
+TEST_F(CreditsTest, ArrowsAndTheWheelScrollAndTheSignsShowThereIsMore) {
+    CreditsLayer* credits = openCredits();
+    ASSERT_NE(credits, nullptr);
+    settle();
+    engine::ScrollView* view = credits->getScrollView();
+    ASSERT_NE(credits->getScrollBar(), nullptr);
+    ASSERT_NE(credits->getMoreHint(), nullptr);
+    EXPECT_TRUE(credits->getScrollBar()->isVisible());
+    EXPECT_TRUE(credits->getMoreHint()->isVisible());
+    EXPECT_FLOAT_EQ(credits->scrolled(), 0);
+    engine::Node* thumb = credits->getScrollBar()->getChildren().at(0);
+    const float thumbAtTop = thumb->getPositionY();
+    EXPECT_LT(thumb->getContentSize().height, view->getContentSize().height) << "the thumb says how much there is";
+
+    HostInput input({});
+    input.pressKey("down");
+    stepFrames(30);
+    EXPECT_GT(credits->scrolled(), 0.05f);
+    EXPECT_LT(thumb->getPositionY(), thumbAtTop) << "the thumb follows";
+    stepFrames(600);
+    input.releaseKey("down");
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(credits->scrolled(), 1) << "to the end, no further";
+    EXPECT_FALSE(credits->getMoreHint()->isVisible());
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, 0);
+
+    input.pressKey("up");
+    stepFrames(600);
+    input.releaseKey("up");
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(credits->scrolled(), 0);
+
+    // The wheel over the text: a notch towards the player goes down it.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    const engine::Vec2 over = view->convertToWorldSpace(engine::Vec2(150, 100));
+    engine::Director& director = engine::Director::shared();
+    const engine::Size frame = director.getFrameSize(), design = director.getWinSize();
+    motion.motion.x = static_cast<int>(over.x * frame.width / design.width);
+    motion.motion.y = static_cast<int>((design.height - over.y) * frame.height / design.height);
+    input.handle(motion);
+    input.handle(motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    input.handle(wheel);
+    stepFrames(1);
+    EXPECT_NEAR(view->getContentOffset().y - view->getMinContainerOffset().y, 2 * HostInput::kWheelStep, 0.5f);
+    EXPECT_TRUE(credits->getMoreHint()->isVisible());
 }
 
 } // namespace
