@@ -1,6 +1,7 @@
 #include "screens/LeaderboardLayer.h"
 
 #include "screens/ConfirmLayer.h"
+#include "shell/FieldFocus.h"
 #include "bridges/HostChannel.h"
 
 #include "bridges/FacebookX.h"
@@ -130,6 +131,8 @@ void LeaderboardLayer::userInfoLoaded() {
     box->setText(facebook->getUsername());
     engine::setRetained(nameBox, box);
     usernameNode->addChild(box);
+    // Reachable by the keys and the pad like the buttons around it.
+    FieldFocus::makeFocusable(box, kNameField);
     showPanel("Username");
 }
 

@@ -26,6 +26,8 @@ public:
     static constexpr const char* kLocalLoginHint =
         "Choose the name other drivers see on this computer's leaderboard, and race them for the top ten.";
     std::string firstFocus() const override { return "clickedClose"; }
+    // The focusable button over the name field (member and handler name).
+    static constexpr const char* kNameField = "usernameField";
     static constexpr const char* kFile = "LeaderboardLayer.ccbi";
     static constexpr int kNameMaxLength = static_cast<int>(HostText::kNameLength);
     // How wide, in points of its table, a name may be before it is shrunk to

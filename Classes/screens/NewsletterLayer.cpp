@@ -1,5 +1,7 @@
 #include "screens/NewsletterLayer.h"
 
+#include "shell/FieldFocus.h"
+
 #include "shell/GameState.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
@@ -65,6 +67,8 @@ void NewsletterLayer::onEnter() {
         box->setDelegate(this);
         engine::setRetained(emailBox, box);
         emailNode->addChild(box);
+        // Reachable by the keys and the pad like the buttons around it.
+        FieldFocus::makeFocusable(box, kEmailField);
     }
     if (animationManager) animationManager->run("Enter");
     ScreenLayer::onEnter();

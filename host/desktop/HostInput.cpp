@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/OnScreenKeyboard.h"
 #include "engine/ui/ScrollView.h"
 
 using engine::KeyDispatcher;
@@ -52,6 +53,7 @@ engine::Vec2 HostInput::mouseToPoint(int x, int y) const {
 }
 
 void HostInput::handle(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) padInUse_ = true;
     if (gamepads_.handle(event)) {
         if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) nameControls();
         return;
@@ -83,6 +85,7 @@ void HostInput::handle(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN:
+        padInUse_ = false;
         if (background_) break;
         if (typeIntoEditBox(event.key.keysym.sym)) break;
         if (!event.key.repeat) {
@@ -99,6 +102,7 @@ void HostInput::handle(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
+        padInUse_ = false;
         // The mouse is in use: the focus outline goes until a key is pressed.
         bindings_.focus().setShown(false);
         if (event.button.button == SDL_BUTTON_LEFT && !background_)
@@ -211,6 +215,9 @@ void HostInput::tilt(double x) {
 }
 
 void HostInput::beforeFrame() {
+    // A pad player who starts typing gets keys on the screen; a keyboard player types.
+    if (padInUse_ && engine::EditBox::getFocused())
+        engine::OnScreenKeyboard::show(engine::Director::shared().getRunningScene());
     bindings_.refreshFocus();
     bool up = held_.count(KeyDispatcher::kTiltUp) != 0;
     bool down = held_.count(KeyDispatcher::kTiltDown) != 0;

@@ -94,6 +94,7 @@ private:
     std::optional<engine::Vec2> lastMousePixel_;
     bool background_ = false;
     bool quit_ = false;
+    bool padInUse_ = false;  // the last press came from a game controller
     bool tiltWasSent_ = false;
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };
