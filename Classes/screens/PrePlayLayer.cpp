@@ -17,6 +17,7 @@
 #include "shell/StoredSettings.h"
 #include "shell/Truck.h"
 #include "shell/MissionRows.h"
+#include "screens/TruckFacts.h"
 #include "screens/TruckUpgradeLayer.h"
 #include "screens/TruckUpgradeLayerLoader.h"
 #include "screens/UserInfoLayer.h"
@@ -112,6 +113,12 @@ void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
         if (achLabel[i]) achScale[i] = achLabel[i]->getScaleX();
     if (truckScroll) truckScroll->setListener(this);
     if (truckUpgradeLayer) truckUpgradeLayer->setOwner(this);
+    // Above the truck's sign: what the truck is and what it can do.
+    if (truckNode && !truckFacts) {
+        truckFacts = TruckFacts::create();
+        truckFacts->setPosition(engine::Vec2(kFactsX, kFactsY));
+        truckNode->addChild(truckFacts, 5);
+    }
     engine::DesignerReader* reader = engine::DesignerReader::create(engine::LoaderRegistry::create());
     engine::Node* loading = reader->readNodeGraphFromFile(kLoadingFile, this);
     if (loading) {
@@ -190,6 +197,7 @@ void PrePlayLayer::selectTruck(int truck) {
             for (engine::Layer* section : truckUpgradeLayer->sections()) pop(section);
     }
     if (gameState) gameState->setTruck("truck" + std::to_string(truck));
+    if (truckFacts) truckFacts->show(truck);
     loadBest(truck);
     if (rankReached && unlocked) {
         loadAchievements(truck);
@@ -263,6 +271,8 @@ void PrePlayLayer::reloadScrollPage() {
 
 void PrePlayLayer::updateMoneyLabels() {
     if (userInfoLayer) userInfoLayer->updateStats();
+    // After an upgrade the truck's bars stand further on.
+    if (truckFacts && truckFacts->getTruck() != 0) truckFacts->show(truckFacts->getTruck());
 }
 
 void PrePlayLayer::showShare() { ScreenHandOver::showMonsterShare(this); }

@@ -7,6 +7,7 @@
 
 class CCPagingScrollView;
 class GameState;
+class TruckFacts;
 class TruckUpgradeLayer;
 class UserInfoLayer;
 
@@ -37,6 +38,9 @@ public:
     // The chosen location's backdrop, behind everything, in place of the farm.
     void showLocationBackdrop();
     static constexpr const char* kLocationBackdropName = "locationBackdrop";
+    TruckFacts* getTruckFacts() const { return truckFacts; }
+    static constexpr float kFactsX = 14;
+    static constexpr float kFactsY = 196;
 
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
     ~PrePlayLayer() override;
@@ -90,6 +94,7 @@ protected:
     bool playRequested = false;
     bool entered = false;
     bool sessionTruckChosen = false;
+    TruckFacts* truckFacts = nullptr;  // a child of truckNode
 
     CCPagingScrollView* truckScroll = nullptr;
     engine::Node* nextTruck = nullptr;

@@ -12,9 +12,11 @@
 #include "MenuTest.h"
 #include "run/PlayLayer.h"
 #include "screens/PrePlayLayer.h"
+#include "screens/TruckFacts.h"
 #include "screens/TruckUpgradeLayer.h"
 #include "screens/UserInfoLayer.h"
 #include "engine/core/Log.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/ui/LabelTTF.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ProgressTimer.h"
@@ -280,6 +282,55 @@ TEST_F(PrePlayTest, TheBackdropIsTheChosenLocations) {
         EXPECT_TRUE(ownSky) << location;
         engine::Director::shared().reset();
     }
+}
+
+// The carousel names each truck's kind and shows its engine, power and grip
+// from the truck table: now (at its upgrades) and fully upgraded, on one scale
+// for every truck; an upgrade bought moves the bar on at once.
+TEST_F(PrePlayTest, TheCarouselNamesEachTruckAndBarsItsFigures) {
+    using Stat = TruckFacts::Stat;
+    store().setIntegerForKey(StoredSettings::kXpLevel, 30);
+    store().setIntegerForKey(StoredSettings::kCoins, 500);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckFacts* facts = screen->getTruckFacts();
+    ASSERT_NE(facts, nullptr);
+    const char* kinds[] = {"", "Pickup", "Flatbed", "Tow truck", "Farm truck", "Heavy hauler",
+                           "Van", "Monster truck", "Jeep", "Dump truck", "Big rig"};
+    bool someFull = false;
+    for (int page = 0; page < PrePlayLayer::kPageCount; ++page) {
+        pageTo(screen, page);
+        const int truck = PrePlayLayer::kTruckPageOrder[static_cast<std::size_t>(page)];
+        SCOPED_TRACE(truck);
+        EXPECT_EQ(facts->getNameLabel()->getString(), kinds[truck]);
+        for (Stat stat : {Stat::Engine, Stat::Power, Stat::Grip}) {
+            const float now = facts->getNowBar(stat)->getContentSize().width;
+            const float full = facts->getFullBar(stat)->getContentSize().width;
+            EXPECT_GT(now, 0);
+            EXPECT_LT(now, full) << "level 1 is short of fully upgraded";
+            EXPECT_LE(full, TruckFacts::kBarWidth + 0.01f);
+            someFull |= full > TruckFacts::kBarWidth - 0.01f;
+        }
+    }
+    EXPECT_TRUE(someFull) << "the best truck fills the scale";
+    // Trucks differ: the big rig's engine is not the pickup's.
+    EXPECT_NE(TruckFacts::full(1, Stat::Engine), TruckFacts::full(10, Stat::Engine));
+
+    while (screen->getTruckScroll()->getCurrentPage() > 0) {
+        tapNamed(screen, "prevTruck");
+        settle(20);
+    }
+    ASSERT_EQ(facts->getTruck(), 1);
+    const float before = facts->getNowBar(Stat::Engine)->getContentSize().width;
+    const float grip = facts->getNowBar(Stat::Grip)->getContentSize().width;
+    tap(screen->getTruckUpgradeLayer()->getMenu(TruckUpgradeLayer::Row::Engine));
+    EXPECT_GT(facts->getNowBar(Stat::Engine)->getContentSize().width, before);
+    EXPECT_FLOAT_EQ(facts->getNowBar(Stat::Grip)->getContentSize().width, grip);
+    store().setIntegerForKey(StoredSettings::truckEngineKey(1), 5);
+    store().setIntegerForKey(StoredSettings::truckTiresKey(1), 5);
+    facts->show(1);
+    for (Stat stat : {Stat::Engine, Stat::Power, Stat::Grip})
+        EXPECT_FLOAT_EQ(facts->getNowBar(stat)->getContentSize().width, facts->getFullBar(stat)->getContentSize().width);
 }
 
 // A value the game never writes leaves the screen on the first page.
