@@ -8,6 +8,8 @@ engine::MenuItem* FieldFocus::makeFocusable(engine::EditBox* box, const std::str
     if (!box || !box->getParent()) return nullptr;
     engine::MenuItem* item = engine::MenuItem::create([box](engine::Ref*) { box->attachWithIME(); });
     item->setName(name);
+    // The field itself, for scripts and tests that read what it holds.
+    if (box->getName().empty()) box->setName(name + "Box");
     item->setHandlerName(name);
     const engine::Size& size = box->getContentSize();
     item->setContentSize(size);

@@ -13,6 +13,7 @@ class MenuItem;
 class FieldFocus {
 public:
     // Adds the button beside `box` in its parent (the box must have one), named
-    // `name` as member and handler, and returns it; null without a parent.
+    // `name` as member and handler (the box, when unnamed, becomes `name` + "Box"),
+    // and returns it; null without a parent.
     static engine::MenuItem* makeFocusable(engine::EditBox* box, const std::string& name);
 };

@@ -151,6 +151,15 @@ bool HostInput::typeIntoEditBox(SDL_Keycode key) {
 
 void HostInput::pressKey(const std::string& name) {
     if (background_) return;
+    // While the keyboard types into a field its keys are the field's, as the
+    // window's own keys are (typeIntoEditBox): select is Return, back leaves
+    // the field, the others do nothing. A pad player's keys walk the keys on
+    // the screen instead.
+    if (engine::EditBox::getFocused() && !padInUse_) {
+        if (name == KeyDispatcher::kSelect) engine::EditBox::returnKey();
+        else if (name == KeyDispatcher::kBack) engine::EditBox::getFocused()->detachWithIME();
+        return;
+    }
     if (isArrow(name)) {
         if (arrows_.count(name)) return;
         // On the driving screen the arrows are the pedals and the tilt, elsewhere focus moves.

@@ -33,7 +33,7 @@ const std::vector<std::vector<std::string>>& rows() {
 float keyWidth(const std::string& key) { return key == "delete" || key == "done" ? 2 * kKey + kGap : kKey; }
 
 std::string label(const std::string& key) {
-    if (key == "delete") return "\u232B del";
+    if (key == "delete") return "delete";
     if (key == "done") return "done";
     return key;
 }
