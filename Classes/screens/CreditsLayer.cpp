@@ -40,7 +40,7 @@ void CreditsLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 }
 
 namespace {
-constexpr float kBarWidth = 5;
+constexpr float kBarWidth = 7;
 constexpr float kBarGap = 6;
 constexpr float kMinThumb = 18;
 constexpr const char* kSignsKey = "creditsSigns";
@@ -58,17 +58,6 @@ void CreditsLayer::addScrollSigns() {
     scrollView->getParent()->addChild(track, scrollView->getLocalZOrder() + 1);
     scrollBar = track;
     scrollThumb = thumb;
-    if (engine::LabelTTF* words = engine::LabelTTF::create("more below \u2193", engine::LabelTTF::kDefaultFont, 11)) {
-        words->setColor(engine::Color3B{255, 255, 255});
-        const engine::Size size(words->getContentSize().width + 14, words->getContentSize().height + 6);
-        auto* pill = engine::LayerColor::create(engine::Color4B{150, 62, 8, 230}, size.width, size.height);
-        words->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        words->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-        pill->addChild(words);
-        pill->setPosition(engine::Vec2(at.x + (view.width - size.width) / 2, at.y + 2));
-        scrollView->getParent()->addChild(pill, scrollView->getLocalZOrder() + 1);
-        moreHint = pill;
-    }
     showScrollSigns();
 }
 
@@ -89,7 +78,6 @@ void CreditsLayer::showScrollSigns() {
     const float thumb = more ? std::max(kMinThumb, view * view / content) : view;
     scrollThumb->setContentSize(engine::Size(kBarWidth, thumb));
     scrollThumb->setPosition(engine::Vec2(0, (view - thumb) * (1 - scrolled())));
-    if (moreHint) moreHint->setVisible(more && scrolled() < 0.99f);
 }
 
 void CreditsLayer::onEnter() {

@@ -31,10 +31,9 @@ public:
     void onEnter() override;
     // Where the text stands: 0 at the top, 1 at the end.
     float scrolled() const;
-    // The bar beside the text (its thumb's size and place say how much there
-    // is and where the reader is) and the "more" hint shown until the end.
+    // The bar beside the text: its thumb's size and place say how much more
+    // there is and where the reader is (a text that fits shows none).
     engine::Node* getScrollBar() const { return scrollBar; }
-    engine::Node* getMoreHint() const { return moreHint; }
     static constexpr float kKeyScrollSpeed = 180.0f;  // points a second
 
 protected:
@@ -46,6 +45,5 @@ protected:
     engine::ScrollView* scrollView = nullptr;
     engine::Node* scrollBar = nullptr;   // child of the view's parent
     engine::Node* scrollThumb = nullptr;
-    engine::Node* moreHint = nullptr;
     int keyDirection = 0;  // +1 down the text, -1 up, while an arrow is held
 };

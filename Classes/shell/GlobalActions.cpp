@@ -22,6 +22,7 @@ void showSlip(engine::Node* price, const std::string& message) {
     engine::LabelTTF* text = engine::LabelTTF::create(message, engine::LabelTTF::kDefaultFont, kSlipFontSize);
     if (!text) return;
     text->setColor(engine::Color3B{255, 255, 255});
+    text->setName(GlobalActions::kRefusalTextName);
     const engine::Size textSize = text->getContentSize();
     const engine::Size size(textSize.width + 2 * kSlipPadding, textSize.height + 2 * kSlipPadding);
     engine::LayerColor* slip = engine::LayerColor::create(engine::Color4B{58, 36, 20, 235}, size.width, size.height);

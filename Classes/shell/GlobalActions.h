@@ -33,7 +33,8 @@ public:
 
     static constexpr const char* kRefuseSound = "refuse.mp3";
     static constexpr int kShakeTag = 0x5AE;
-    static constexpr const char* kRefusalName = "refusalMessage";
+    static constexpr const char* kRefusalName = "refusalMessage";     // the slip
+    static constexpr const char* kRefusalTextName = "refusalText";   // its words
     static constexpr float kRefusalShown = 1.4f;   // seconds at full strength
     static constexpr float kRefusalFade = 0.6f;    // then fading out
     static constexpr engine::Color3B kWarningColor{255, 96, 72};

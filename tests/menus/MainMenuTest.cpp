@@ -297,17 +297,15 @@ TEST_F(CreditsTest, TheTextStartsAtTheTopAndScrollsOnceTheOverlayIsIn) {
 }
 
 // The text is read to its end with the keys and the wheel too, through the
-// desktop host's input; a bar beside it and a "more below" hint say there is
-// more until the end is reached.
+// desktop host's input; a bar beside it says how much more there is and where
+// the reader stands.
 TEST_F(CreditsTest, ArrowsAndTheWheelScrollAndTheSignsShowThereIsMore) {
     CreditsLayer* credits = openCredits();
     ASSERT_NE(credits, nullptr);
     settle();
     engine::ScrollView* view = credits->getScrollView();
     ASSERT_NE(credits->getScrollBar(), nullptr);
-    ASSERT_NE(credits->getMoreHint(), nullptr);
     EXPECT_TRUE(credits->getScrollBar()->isVisible());
-    EXPECT_TRUE(credits->getMoreHint()->isVisible());
     EXPECT_FLOAT_EQ(credits->scrolled(), 0);
     engine::Node* thumb = credits->getScrollBar()->getChildren().at(0);
     const float thumbAtTop = thumb->getPositionY();
@@ -322,8 +320,8 @@ TEST_F(CreditsTest, ArrowsAndTheWheelScrollAndTheSignsShowThereIsMore) {
     input.releaseKey("down");
     stepFrames(1);
     EXPECT_FLOAT_EQ(credits->scrolled(), 1) << "to the end, no further";
-    EXPECT_FALSE(credits->getMoreHint()->isVisible());
     EXPECT_FLOAT_EQ(view->getContentOffset().y, 0);
+    EXPECT_FLOAT_EQ(thumb->getPositionY(), 0) << "the thumb at the bottom of its track";
 
     input.pressKey("up");
     stepFrames(600);
@@ -347,7 +345,6 @@ TEST_F(CreditsTest, ArrowsAndTheWheelScrollAndTheSignsShowThereIsMore) {
     input.handle(wheel);
     stepFrames(1);
     EXPECT_NEAR(view->getContentOffset().y - view->getMinContainerOffset().y, 2 * HostInput::kWheelStep, 0.5f);
-    EXPECT_TRUE(credits->getMoreHint()->isVisible());
 }
 
 } // namespace
