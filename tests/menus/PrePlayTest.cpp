@@ -6,6 +6,7 @@
 #include "progress/DBUtil.h"
 #include "shell/GlobalActions.h"
 #include "shell/GameState.h"
+#include "shell/LabelFit.h"
 #include "shell/StoredSettings.h"
 #include "HostInput.h"
 #include "screens/MapLayer.h"
@@ -143,6 +144,27 @@ TEST_F(PrePlayTest, EveryMissionLineFitsThePanel) {
         EXPECT_LE(right, line->getParent()->getContentSize().width) << text(line);
         EXPECT_GT(line->getScaleX(), 0.4f) << text(line);
     }
+    // A name too long for one line wraps to two at the size of the other rows
+    // instead of shrinking below it, and the rows keep clear of each other.
+    bool wrapped = false;
+    for (int i = 1; i <= 3; ++i) {
+        engine::Node* line = screen->getMissionLabel(i);
+        wrapped |= text(line).find('\n') != std::string::npos;
+        EXPECT_FLOAT_EQ(line->getScaleX(), screen->getMissionLabel(1)->getScaleX()) << text(line);
+        if (i == 1) continue;
+        engine::Node* above = screen->getMissionLabel(i - 1);
+        const engine::Rect upper = above->getBoundingBox(), lower = line->getBoundingBox();
+        EXPECT_LE(lower.getMaxY(), upper.getMinY() + 0.01f) << text(above) << " / " << text(line);
+    }
+    EXPECT_TRUE(wrapped) << "the shipped missions include one too long for a line";
+}
+
+// How a name is broken: at the space that leaves the two lines most even, only when needed.
+TEST(LabelFitTest, ANameTooLongBreaksAtItsMostEvenSpace) {
+    EXPECT_EQ(LabelFit::wrapInTwo("Drive half a mile", 100, 1, 200), "Drive half a mile");
+    EXPECT_EQ(LabelFit::wrapInTwo("Deliver 2 pieces of cargo in one run", 300, 1, 200), "Deliver 2 pieces\nof cargo in one run");
+    EXPECT_EQ(LabelFit::wrapInTwo("Supercalifragilistic", 300, 1, 200), "Supercalifragilistic");
+    EXPECT_EQ(LabelFit::wrapInTwo("", 0, 1, 200), "");
 }
 
 TEST_F(PrePlayTest, ALockedTruckShowsNoMissionsAndNoPlay) {
