@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "progress/Achievement.h"
@@ -117,7 +118,10 @@ TEST_F(PrePlayTest, MissionsAreShownAndToppedUpToThree) {
     ASSERT_EQ(state->missions.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_TRUE(screen->getStar(i)->isVisible()) << i;
-        EXPECT_EQ(text(screen->getMissionLabel(i)), state->missions[i - 1]->getFormattedName()) << i;
+        // The name as shown, a long one on two lines.
+        std::string shown = text(screen->getMissionLabel(i));
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, state->missions[i - 1]->getFormattedName()) << i;
     }
     EXPECT_EQ(text(screen->getMissionsLine()), "0 of " + std::to_string(state->missionsTotal) + " missions complete");
     EXPECT_GT(state->missionsTotal, 3);
