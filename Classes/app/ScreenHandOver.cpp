@@ -65,6 +65,17 @@ void ScreenHandOver::installRunHandOvers() {
         delete state;
         if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
     });
+    // A run left in its shop goes back to the pre-play screen with its session.
+    RunScreens::setPrePlayHandler([](GameState* state) {
+        PrePlayLayer* prePlay = PrePlayLayer::createLayer(nullptr);
+        if (!prePlay) {
+            delete state;
+            if (MapLayer* map = MapLayer::createLayer(nullptr)) replaceScene(map);
+            return;
+        }
+        prePlay->setGameState(state, true);
+        replaceScene(prePlay);
+    });
     // A finished run goes to the results screen, which owns the session from there.
     RunScreens::setResultsHandler([](GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
         GameOverLayer::show(state, snapshot, rect);

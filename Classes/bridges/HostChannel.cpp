@@ -38,6 +38,16 @@ bool HostChannel::ask(const HostMethod& method, const std::vector<HostArg>& args
     return true;
 }
 
+const char* HostChannel::serviceName(HostService service) {
+    switch (service) {
+    case HostService::Video: return "video";
+    case HostService::MoreGames: return "more games";
+    case HostService::WebBrowser: return "web browser";
+    case HostService::SocialNetwork: break;
+    }
+    return "social network";
+}
+
 HostChannel& HostChannel::current() { return installed ? *installed : unattached(); }
 
 HostChannel* HostChannel::install(HostChannel* channel) {

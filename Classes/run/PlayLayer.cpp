@@ -346,6 +346,14 @@ void PlayLayer::openResults(GameState* state, engine::Texture2D* snapshot, const
 
 void PlayLayer::openMap(GameState* state) { RunScreens::openMap(state); }
 
+void PlayLayer::leaveShop() {
+    if (!gameState_) return;
+    GameState* state = gameState_;
+    gameState_ = nullptr;
+    stopSounds();
+    RunScreens::openPrePlay(state);
+}
+
 // ---------------------------------------------------------------------------
 // HUD node kinds
 

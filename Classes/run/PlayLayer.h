@@ -122,6 +122,9 @@ public:
     void onClickedPause();
     void onClickedResume();
     void onClickedQuit();
+    // The way back from the shop before the run: the session goes back to the
+    // pre-play screen, nothing driven, nothing settled.
+    void leaveShop();
     // A timeline of the screen's files (its own or the pause overlay's) completed.
     void completedAnimationSequenceNamed(const std::string& name);
 

@@ -8,20 +8,17 @@
 #include "shell/StoredSettings.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/ui/LabelBMFont.h"
+#include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 
 namespace {
 
-constexpr std::uint8_t kDimmed = 50;
+constexpr std::uint8_t kDimmed = 110;
 
 engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
 
 void showNumber(engine::Node* label, int n) {
     if (auto* text = dynamic_cast<engine::LabelBMFont*>(label)) text->setString(std::to_string(n));
-}
-
-void dim(engine::Node* node) {
-    if (node) node->setOpacity(kDimmed);
 }
 
 } // namespace
@@ -96,17 +93,26 @@ void PrePlayBuyLayer::showCounts() {
 }
 
 void PrePlayBuyLayer::updateButtons() {
-    if (store().getIntegerForKey(StoredSettings::kCoins, 0) <= kDoublerPrice - 1) {
-        for (engine::Node* node : std::initializer_list<engine::Node*>{doublerCoins, nitrousCoins, doublerPrice, nitrousPrice})
-            dim(node);
-    }
-    if (store().getIntegerForKey(StoredSettings::kDollars, 0) <= kWrenchPrice - 1) {
-        for (engine::Node* node : std::initializer_list<engine::Node*>{wrenchCoins, wrenchPrice}) dim(node);
+    const bool coins = store().getIntegerForKey(StoredSettings::kCoins, 0) > kDoublerPrice - 1;
+    const bool dollars = store().getIntegerForKey(StoredSettings::kDollars, 0) > kWrenchPrice - 1;
+    const struct {
+        engine::Node* price;
+        engine::Node* icon;
+        const char* button;
+        bool affordable;
+    } goods[] = {{wrenchPrice, wrenchCoins, "wrenchBuy", dollars},
+                 {doublerPrice, doublerCoins, "doublerBuy", coins},
+                 {nitrousPrice, nitrousCoins, "nitrousBuy", coins}};
+    for (const auto& good : goods) {
+        GlobalActions::markAffordable(good.price, dynamic_cast<engine::MenuItem*>(findDescendantByName(good.button)),
+                                      good.affordable);
+        if (good.icon) good.icon->setOpacity(good.affordable ? 255 : kDimmed);
     }
 }
 
 void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char* balanceKey, int price,
                           engine::Node* countLabel, engine::Node* priceLabel) {
+    const bool inDollars = std::string(balanceKey) == StoredSettings::kDollars;
     const int balance = store().getIntegerForKey(balanceKey, 0);
     if (balance > price - 1) {
         const int count = StoredSettings::addToBalance(countKey, 1);
@@ -117,7 +123,8 @@ void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char*
         GlobalActions::playClang();
         showBalances();
     } else {
-        GlobalActions::refuse(priceLabel);
+        GlobalActions::refuse(priceLabel, inDollars ? GlobalActions::shortfall(price - balance, "dollar", "dollars")
+                                                    : GlobalActions::shortfall(price - balance, "coin", "coins"));
     }
     updateButtons();
 }
@@ -136,6 +143,10 @@ void PrePlayBuyLayer::clickedBuyNitrous(engine::Ref* sender) {
 
 void PrePlayBuyLayer::clickedPlay() {
     if (animationManager) animationManager->run("PreBuyExit");
+}
+
+void PrePlayBuyLayer::wayBack() {
+    if (auto* play = dynamic_cast<PlayLayer*>(getParent())) play->leaveShop();
 }
 
 void PrePlayBuyLayer::runEnter() {

@@ -11,6 +11,9 @@
 class PrePlayBuyLayer : public ScreenLayer {
 public:
     std::string firstFocus() const override { return "clickedPlay"; }
+    // Back from the shop is back to the pre-play screen, the run not begun.
+    bool hasWayBack() const override { return true; }
+    void wayBack() override;
     static constexpr int kWrenchPrice = 5;    // dollars
     static constexpr int kDoublerPrice = 50;  // coins
     static constexpr int kNitrousPrice = 50;  // coins

@@ -14,12 +14,17 @@ RunScreens::MapHandler& mapHandler() {
     static RunScreens::MapHandler handler;
     return handler;
 }
+RunScreens::PrePlayHandler& prePlayHandler() {
+    static RunScreens::PrePlayHandler handler;
+    return handler;
+}
 
 void showEmptyScene() { engine::Director::shared().replaceScene(engine::Scene::create()); }
 } // namespace
 
 void RunScreens::setResultsHandler(ResultsHandler handler) { resultsHandler() = std::move(handler); }
 void RunScreens::setMapHandler(MapHandler handler) { mapHandler() = std::move(handler); }
+void RunScreens::setPrePlayHandler(PrePlayHandler handler) { prePlayHandler() = std::move(handler); }
 
 void RunScreens::openResults(GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect) {
     if (state)
@@ -39,6 +44,16 @@ void RunScreens::openMap(GameState* state) {
     engine::log("Run quit from the pause overlay after %.3f miles", state ? state->distance : 0.0f);
     if (mapHandler()) {
         mapHandler()(state);
+        return;
+    }
+    delete state;
+    showEmptyScene();
+}
+
+void RunScreens::openPrePlay(GameState* state) {
+    engine::log("Run left from its shop before it began");
+    if (prePlayHandler()) {
+        prePlayHandler()(state);
         return;
     }
     delete state;

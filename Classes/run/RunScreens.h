@@ -20,10 +20,14 @@ public:
     using ResultsHandler = std::function<void(GameState*, engine::Texture2D*, const engine::Rect&)>;
     // Receives the session of a quit run; the receiver owns it.
     using MapHandler = std::function<void(GameState*)>;
+    // Receives the session of a run left in its shop, before it began; the receiver owns it.
+    using PrePlayHandler = std::function<void(GameState*)>;
 
     static void openResults(GameState* state, engine::Texture2D* snapshot, const engine::Rect& rect);
     static void openMap(GameState* state);
+    static void openPrePlay(GameState* state);
 
     static void setResultsHandler(ResultsHandler handler);
     static void setMapHandler(MapHandler handler);
+    static void setPrePlayHandler(PrePlayHandler handler);
 };

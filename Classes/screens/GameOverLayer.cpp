@@ -425,7 +425,7 @@ void GameOverLayer::timelineCompleted(const std::string& name) {
         gameState = nullptr;  // the pre-play screen owns it from here
         state->reset();
         state->setTruck(state->truckName);
-        prePlay->setGameState(state);
+        prePlay->setGameState(state, true);
         ScreenHandOver::replaceScene(prePlay);
     }
 }

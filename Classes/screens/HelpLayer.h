@@ -14,6 +14,8 @@ class MenuItemImage;
 class HelpLayer : public ScreenLayer {
 public:
     std::string firstFocus() const override { return "clickedNext"; }
+    bool hasWayBack() const override { return true; }
+    void wayBack() override { onClickedBack(nullptr); }
     static constexpr const char* kFile = "Help.ccbi";
     static constexpr int kPageCount = 6;
 

@@ -1,5 +1,9 @@
 #include "screens/LeaderboardLayer.h"
 
+#include "screens/ConfirmLayer.h"
+#include "shell/FieldFocus.h"
+#include "bridges/HostChannel.h"
+
 #include "bridges/FacebookX.h"
 #include "screens/LeaderboardLayerLoader.h"
 #include "screens/MainLayer.h"
@@ -74,6 +78,9 @@ bool LeaderboardLayer::bindMember(engine::Ref* target, const std::string& name, 
 void LeaderboardLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) { Scoreoid::sharedInstance()->setListener(this); }
 
 void LeaderboardLayer::onEnter() {
+    // Without a social network the sign-up is this computer's own leaderboard: say so.
+    if (!HostChannel::current().offers(HostService::SocialNetwork))
+        if (auto* hint = dynamic_cast<engine::LabelTTF*>(findDescendantByName("loginHint"))) hint->setString(kLocalLoginHint);
     std::string username = store().getStringForKey(StoredSettings::kScoreoidUsername, "");
     showPanel(username.empty() ? "Login" : "Scores");
     ScreenLayer::onEnter();
@@ -124,6 +131,8 @@ void LeaderboardLayer::userInfoLoaded() {
     box->setText(facebook->getUsername());
     engine::setRetained(nameBox, box);
     usernameNode->addChild(box);
+    // Reachable by the keys and the pad like the buttons around it.
+    FieldFocus::makeFocusable(box, kNameField);
     showPanel("Username");
 }
 
@@ -150,6 +159,12 @@ void LeaderboardLayer::userCreateError(const std::string& message) {
 }
 
 void LeaderboardLayer::clickedUnlink(engine::Ref*) {
+    // Leaving takes the name and its place off the board: asked first.
+    ConfirmLayer::ask(this, "Leave the leaderboard? Your name and place are taken off it.", "Leave", "Stay",
+                      [this] { leaveLeaderboard(); });
+}
+
+void LeaderboardLayer::leaveLeaderboard() {
     if (errorLabel) errorLabel->setString("");
     std::string username = store().getStringForKey(StoredSettings::kScoreoidUsername, "");
     Scoreoid::sharedInstance()->deleteUser(OpenudidX::value(), username);
@@ -215,9 +230,10 @@ void LeaderboardLayer::showPanel(const std::string& timeline) {
 
 void LeaderboardLayer::timelineCompleted(const std::string& name) {
     if (name == "Exit") {
-        engine::Layer* next = TextCompare::equalsIgnoringCase(origin, "MapLayer")
-                                  ? static_cast<engine::Layer*>(MapLayer::createLayer(nullptr))
-                                  : static_cast<engine::Layer*>(MainLayer::createLayer(nullptr));
+        ScreenLayer* next = TextCompare::equalsIgnoringCase(origin, "MapLayer")
+                                ? static_cast<ScreenLayer*>(MapLayer::createLayer(nullptr))
+                                : static_cast<ScreenLayer*>(MainLayer::createLayer(nullptr));
+        if (next) next->setReturnFocus("clickedLeaderboards");
         if (next) ScreenHandOver::replaceScene(next);
         else engine::log("LeaderboardLayer: the screen to go back to could not be built");
         // Kept alive to the end of the frame: the timeline that called us belongs to this page.

@@ -22,7 +22,12 @@ class LeaderboardLayer : public ScreenLayer,
                          public engine::EditBoxDelegate,
                          public ScoreoidListener {
 public:
+    // The sign-in line on a host without a social network.
+    static constexpr const char* kLocalLoginHint =
+        "Choose the name other drivers see on this computer's leaderboard, and race them for the top ten.";
     std::string firstFocus() const override { return "clickedClose"; }
+    // The focusable button over the name field (member and handler name).
+    static constexpr const char* kNameField = "usernameField";
     static constexpr const char* kFile = "LeaderboardLayer.ccbi";
     static constexpr int kNameMaxLength = static_cast<int>(HostText::kNameLength);
     // How wide, in points of its table, a name may be before it is shrunk to
@@ -39,6 +44,8 @@ public:
     void clickedLogin(engine::Ref* sender = nullptr);
     void clickedUsername(engine::Ref* sender = nullptr);
     void clickedUnlink(engine::Ref* sender = nullptr);
+    // What Unlink does once the player has said yes.
+    void leaveLeaderboard();
     void clickedClose(engine::Ref* sender = nullptr);
 
     void userInfoLoaded() override;

@@ -1,6 +1,7 @@
 #include "screens/MainLayer.h"
 
 #include "bridges/CQVideoPlayer.h"
+#include "screens/ConfirmLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/MainLayerLoader.h"
 #include "screens/MapLayer.h"
@@ -8,10 +9,13 @@
 #include "app/ScreenHandOver.h"
 #include "shell/StoredSettings.h"
 #include "shell/TextCompare.h"
+#include "bridges/HostChannel.h"
 #include "bridges/UrlX.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/MenuItem.h"
 
 #ifndef RIDGEHAUL_SOCIAL_PAGE_URL
 #define RIDGEHAUL_SOCIAL_PAGE_URL "https://www.facebook.com/ridgehaul"
@@ -48,7 +52,34 @@ void MainLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 
 bool MainLayer::bindMember(engine::Ref*, const std::string&, engine::Node*) { return false; }
 
+namespace {
+// The menu item of this file bound to `handler`, or null.
+engine::MenuItem* itemFor(engine::Node* node, const std::string& handler) {
+    if (auto* item = dynamic_cast<engine::MenuItem*>(node); item && item->getHandlerName() == handler) return item;
+    for (engine::Node* child : node->getChildren())
+        if (engine::MenuItem* found = itemFor(child, handler)) return found;
+    return nullptr;
+}
+} // namespace
+
+void MainLayer::showServedButtons() {
+    // A button the host cannot serve would do nothing and say nothing: it is not shown.
+    const struct {
+        const char* handler;
+        HostService service;
+    } buttons[] = {{"clickedPlayVideo", HostService::Video},
+                   {"clickedMoreGames", HostService::MoreGames},
+                   {"clickedFb", HostService::WebBrowser}};
+    for (const auto& button : buttons)
+        if (engine::MenuItem* item = itemFor(this, button.handler)) {
+            const bool served = HostChannel::current().offers(button.service);
+            item->setVisible(served);
+            item->setEnabled(served);
+        }
+}
+
 void MainLayer::onEnter() {
+    showServedButtons();
     auto& audio = engine::AudioEngine::shared();
     bool music = engine::SettingsStore::shared().getBoolForKey(StoredSettings::kBackgroundMusic,
                                                                 StoredSettings::kBackgroundMusicFallback);
@@ -58,6 +89,10 @@ void MainLayer::onEnter() {
         audio.setBackgroundMusicVolume(0.5f);
     }
     ScreenLayer::onEnter();
+}
+
+void MainLayer::wayBack() {
+    ConfirmLayer::ask(this, "Leave Ridgehaul?", "Leave", "Stay", [] { engine::Director::shared().requestEnd(); });
 }
 
 void MainLayer::onClickedPlay(engine::Ref*) {
@@ -77,7 +112,11 @@ void MainLayer::onClickedHelp(engine::Ref*) {
 
 void MainLayer::onClickedMoreGames(engine::Ref*) { PlayhavenX::showPlacement(PlayhavenX::kMoreGamesPlacement); }
 
-void MainLayer::onClickedFb(engine::Ref*) { UrlX::openUrl(socialPageUrl()); }
+void MainLayer::onClickedFb(engine::Ref*) {
+    // The page opens outside the game: the player says so first.
+    ConfirmLayer::ask(this, "Open the Ridgehaul page in your web browser?", "Open", "Stay",
+                      [] { UrlX::openUrl(socialPageUrl()); });
+}
 
 void MainLayer::onClickedPlayVideo(engine::Ref*) {
     if (CQVideoPlayer* player = CQVideoPlayer::sharedVideoPlayer())

@@ -7,7 +7,12 @@
 // opens the settings and help overlays.
 class MainLayer : public ScreenLayer {
 public:
-    std::string firstFocus() const override { return "clickedPlay"; }
+    std::string firstFocus() const override { return getReturnFocus().empty() ? "clickedPlay" : getReturnFocus(); }
+    // The way back from the first screen is out of the game: asked first.
+    bool hasWayBack() const override { return true; }
+    void wayBack() override;
+    // Hides the buttons of services the host does not really have (video, more games).
+    void showServedButtons();
     static constexpr const char* kFile = "MainScene.ccbi";
     static constexpr const char* kMusic = "Bootlegging_96.mp3";
 

@@ -19,7 +19,9 @@ class Sprite;
 // newsletter sign-up), the truck's condition, and the repair countdown.
 class MapLayer : public ScreenLayer {
 public:
-    std::string firstFocus() const override { return "clickedLocation"; }
+    std::string firstFocus() const override {
+        return getReturnFocus().empty() ? "clickedLocation" : getReturnFocus();
+    }
     static constexpr const char* kFile = "MapLayer.ccbi";
     static constexpr const char* kHealthFrame = "health_front";  // in the HUD atlas
     static constexpr int kLocationCount = 5;

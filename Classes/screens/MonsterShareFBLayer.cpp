@@ -1,6 +1,7 @@
 #include "screens/MonsterShareFBLayer.h"
 
 #include "bridges/FacebookX.h"
+#include "bridges/HostChannel.h"
 #include "screens/MonsterShareFBLayerLoader.h"
 #include "shell/OverlayLayerLoader.h"
 #include "screens/PrePlayLayer.h"
@@ -10,6 +11,9 @@
 namespace {
 constexpr const char* kDotsKey = "sharingDots";
 constexpr float kDotsInterval = 0.3f;
+// The working line breathes (its strength goes down and up) rather than
+// growing dots, so it never reads as a cut-off "Sharing..".
+constexpr std::uint8_t kBreath[] = {255, 200, 150, 200};
 // The waiting line is news, not an error: the panel's ink.
 constexpr engine::Color3B kWorkingColor{64, 40, 22};
 } // namespace
@@ -44,6 +48,9 @@ void MonsterShareFBLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 
 void MonsterShareFBLayer::onEnter() {
     FacebookX::sharedInstance()->setMonsterShareLayer(this);
+    // Without a social network behind the share, the offer says what happens instead.
+    if (!HostChannel::current().offers(HostService::SocialNetwork))
+        if (auto* hint = dynamic_cast<engine::LabelTTF*>(findDescendantByName("shareHint"))) hint->setString(kLocalShareHint);
     ScreenLayer::onEnter();
 }
 
@@ -60,14 +67,16 @@ void MonsterShareFBLayer::clickedShareFB(engine::Ref*) {
     dots = 0;
     if (messageLabel) {
         messageLabel->setColor(kWorkingColor);
-        messageLabel->setString(kSharingText);
+        messageLabel->setString(HostChannel::current().offers(HostService::SocialNetwork) ? kSharingText
+                                                                                          : kUnlockingText);
+        messageLabel->setOpacity(255);
         messageLabel->setVisible(true);
     }
     unschedule(kDotsKey);
     schedule(
         [this](float) {
             dots = (dots + 1) % 4;
-            if (messageLabel) messageLabel->setString(std::string(kSharingText) + std::string(static_cast<std::size_t>(dots), '.'));
+            if (messageLabel) messageLabel->setOpacity(kBreath[dots]);
         },
         kDotsKey, kDotsInterval);
 }
@@ -75,6 +84,7 @@ void MonsterShareFBLayer::clickedShareFB(engine::Ref*) {
 void MonsterShareFBLayer::stopSharing() {
     sharing = false;
     unschedule(kDotsKey);
+    if (messageLabel) messageLabel->setOpacity(255);
 }
 
 void MonsterShareFBLayer::clickedClose(engine::Ref*) {

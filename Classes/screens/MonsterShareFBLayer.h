@@ -40,7 +40,10 @@ public:
     engine::LabelTTF* getMessageLabel() const { return messageLabel; }
     // Between a share press that reached the host and the host's answer.
     bool isSharing() const { return sharing; }
-    static constexpr const char* kSharingText = "Sharing";
+    static constexpr const char* kSharingText = "Sharing\u2026";
+    // Where the host has no social network (the desktop): nothing is posted anywhere.
+    static constexpr const char* kUnlockingText = "Unlocking the monster truck\u2026";
+    static constexpr const char* kLocalShareHint = "Press Share and the monster truck is yours to drive, free.";
 
 protected:
     friend class ScreenLayerLoader<MonsterShareFBLayer>;

@@ -1,5 +1,7 @@
 #include "screens/NewsletterLayer.h"
 
+#include "shell/FieldFocus.h"
+
 #include "shell/GameState.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
@@ -65,6 +67,8 @@ void NewsletterLayer::onEnter() {
         box->setDelegate(this);
         engine::setRetained(emailBox, box);
         emailNode->addChild(box);
+        // Reachable by the keys and the pad like the buttons around it.
+        FieldFocus::makeFocusable(box, kEmailField);
     }
     if (animationManager) animationManager->run("Enter");
     ScreenLayer::onEnter();
@@ -120,9 +124,11 @@ void NewsletterLayer::timelineCompleted(const std::string& name) {
         prePlay->setGameState(state);
         ScreenHandOver::replaceScene(prePlay);
     } else if (name == "Exit") {
-        engine::Layer* next = TextCompare::equalsIgnoringCase(origin, "MapLayer")
-                                  ? static_cast<engine::Layer*>(MapLayer::createLayer(nullptr))
-                                  : static_cast<engine::Layer*>(MainLayer::createLayer(nullptr));
+        ScreenLayer* next = TextCompare::equalsIgnoringCase(origin, "MapLayer")
+                                ? static_cast<ScreenLayer*>(MapLayer::createLayer(nullptr))
+                                : static_cast<ScreenLayer*>(MainLayer::createLayer(nullptr));
+        // The map opens this page from the Moon Base.
+        if (next && dynamic_cast<MapLayer*>(next)) next->setReturnFocus("loc" + std::to_string(kNewsletterLocation) + "Menu");
         if (next) ScreenHandOver::replaceScene(next);
         else engine::logWarning("NewsletterLayer: the screen to go back to could not be built");
         // Kept alive to the end of the frame: the timeline that called us belongs to this page.

@@ -14,6 +14,8 @@ class LabelTTF;
 class NewsletterLayer : public ScreenLayer, public engine::EditBoxDelegate, public NewsletterListener {
 public:
     std::string firstFocus() const override { return "clickedClose"; }
+    // The focusable button over the e-mail field (member and handler name).
+    static constexpr const char* kEmailField = "emailField";
     static constexpr const char* kFile = "NewsletterLayer.ccbi";
     static constexpr int kEmailMaxLength = 50;
     static constexpr int kNewsletterLocation = 5;

@@ -1,5 +1,7 @@
 #include "screens/PrePlayLayer.h"
 
+#include <algorithm>
+
 #include "progress/Achievement.h"
 #include "screens/CCPagingScrollView.h"
 #include "screens/CCPagingScrollViewLoader.h"
@@ -11,10 +13,13 @@
 #include "screens/MapLayer.h"
 #include "bridges/PlayhavenX.h"
 #include "screens/PrePlayLayerLoader.h"
+#include "run/InfiniteParallaxLayer.h"
+#include "run/PlayLayerHud.h"
 #include "app/ScreenHandOver.h"
 #include "shell/StoredSettings.h"
 #include "shell/Truck.h"
 #include "shell/MissionRows.h"
+#include "screens/TruckFacts.h"
 #include "screens/TruckUpgradeLayer.h"
 #include "screens/TruckUpgradeLayerLoader.h"
 #include "screens/UserInfoLayer.h"
@@ -108,8 +113,23 @@ bool PrePlayLayer::bindMember(engine::Ref* target, const std::string& name, engi
 void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     for (int i = 0; i < 3; ++i)
         if (achLabel[i]) achScale[i] = achLabel[i]->getScaleX();
+    // Where the designer file puts the three rows, and a line's height in them.
+    for (int i = 0; i < kMissionRows; ++i)
+        if (achLabel[i]) rowY[i] = achLabel[i]->getPositionY();
+    if (achLabel[0]) {
+        const std::string kept = achLabel[0]->getString();
+        achLabel[0]->setString("M");
+        rowLineHeight = achLabel[0]->getContentSize().height * achScale[0];
+        achLabel[0]->setString(kept);
+    }
     if (truckScroll) truckScroll->setListener(this);
     if (truckUpgradeLayer) truckUpgradeLayer->setOwner(this);
+    // Above the truck's sign: what the truck is and what it can do.
+    if (truckNode && !truckFacts) {
+        truckFacts = TruckFacts::create();
+        truckFacts->setPosition(engine::Vec2(kFactsX, kFactsY));
+        truckNode->addChild(truckFacts, 5);
+    }
     engine::DesignerReader* reader = engine::DesignerReader::create(engine::LoaderRegistry::create());
     engine::Node* loading = reader->readNodeGraphFromFile(kLoadingFile, this);
     if (loading) {
@@ -120,12 +140,25 @@ void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::Analytics::shared().logPageView();
 }
 
+void PrePlayLayer::showLocationBackdrop() {
+    if (!gameState || gameState->location < 1 || getChildByName(kLocationBackdropName)) return;
+    engine::Node* farm = findDescendantByName("backdrop");
+    InfiniteParallaxLayer* backdrop = PlayLayerHud::readBackground(gameState->location);
+    if (!backdrop) return;  // the farm stays: a screen without a backdrop reads worse
+    backdrop->setName(kLocationBackdropName);
+    addChild(backdrop, -10);
+    if (farm) farm->setVisible(false);
+}
+
 void PrePlayLayer::onEnter() {
     ScreenLayer::onEnter();
+    // The showroom stands at the place the player chose, not always on the farm.
+    showLocationBackdrop();
     updateMoneyLabels();
     // Play Again hands over the session of the run just driven: its truck is
-    // shown and stays chosen. A fresh session holds truck 1, on the first page.
-    int page = pageOfTruck(gameState ? gameState->truckNumber : 1);
+    // shown and stays chosen. A fresh session (from the map, at any location,
+    // or after a relaunch) opens on the truck the player last drove.
+    int page = pageOfTruck(openingTruck());
     if (truckScroll) {
         truckScroll->setNextButton(nextTruck);
         truckScroll->setPrevButton(prevTruck);
@@ -142,13 +175,22 @@ void PrePlayLayer::onEnter() {
     entered = true;
 }
 
+int PrePlayLayer::openingTruck() const {
+    if (gameState && sessionTruckChosen) return gameState->truckNumber;
+    int last = engine::SettingsStore::shared().getIntegerForKey(StoredSettings::kLastTruck,
+                                                                 StoredSettings::kLastTruckFallback);
+    // A value from another version or a hand-edited file: the first page.
+    return last >= 1 && last <= kPageCount ? last : 1;
+}
+
 int PrePlayLayer::pageOfTruck(int truck) {
     for (int page = 0; page < kPageCount; ++page)
         if (kTruckPageOrder[static_cast<std::size_t>(page)] == truck) return page;
     return 0;
 }
 
-void PrePlayLayer::setGameState(GameState* state) {
+void PrePlayLayer::setGameState(GameState* state, bool truckChosen) {
+    sessionTruckChosen = truckChosen;
     if (state == gameState) return;
     delete gameState;
     gameState = state;
@@ -166,6 +208,7 @@ void PrePlayLayer::selectTruck(int truck) {
             for (engine::Layer* section : truckUpgradeLayer->sections()) pop(section);
     }
     if (gameState) gameState->setTruck("truck" + std::to_string(truck));
+    if (truckFacts) truckFacts->show(truck);
     loadBest(truck);
     if (rankReached && unlocked) {
         loadAchievements(truck);
@@ -207,16 +250,24 @@ void PrePlayLayer::loadAchievements(int truck) {
         gameState->missionsTotal = total;
     }
     MissionRows::hideAll(star, achLabel);
+    int shown = 0;
     for (std::size_t i = 0; i < missions.size() && i < 3; ++i) {
-        const std::string name = missions[i]->getFormattedName();
+        std::string name = missions[i]->getFormattedName();
         MissionRows::showRow(star, achLabel, static_cast<int>(i), &name);
         if (achLabel[i]) {
-            // The longest names would run off the missions panel at the file's size.
+            // A name too long for the panel goes on two lines at the size of
+            // the other rows rather than shrinking below it.
             engine::Node* panel = achLabel[i]->getParent();
             float room = panel ? panel->getContentSize().width - achLabel[i]->getPositionX() - 6 : 0;
+            achLabel[i]->setScale(1);
+            const std::string wrapped =
+                LabelFit::wrapInTwo(name, achLabel[i]->getContentSize().width, achScale[i], room);
+            if (wrapped != name) achLabel[i]->setString(wrapped);
             LabelFit::fitWidth(achLabel[i], achScale[i], room);
         }
+        ++shown;
     }
+    layOutMissionRows(shown);
     // Without a session to hold them, the list is ours to drop.
     if (!gameState)
         for (Achievement* mission : missions) delete mission;
@@ -225,6 +276,33 @@ void PrePlayLayer::loadAchievements(int truck) {
         achievementsLayer->stopAllActions();
         achievementsLayer->runAction(
             engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.1f, 1.0f)}));
+    }
+}
+
+void PrePlayLayer::layOutMissionRows(int shown) {
+    if (shown <= 0 || !achLabel[0] || !achLabel[shown - 1]) return;
+    // The rows share the room between the first row's top and the last row's
+    // bottom in the designer file; a wrapped row takes two lines of it.
+    int lines = 0;
+    for (int i = 0; i < shown; ++i)
+        if (achLabel[i]) lines += 1 + static_cast<int>(std::count(achLabel[i]->getString().begin(),
+                                                                   achLabel[i]->getString().end(), '\n'));
+    const float line = rowLineHeight > 0 ? rowLineHeight : 14;
+    const float top = rowY[0] + line / 2, bottom = rowY[kMissionRows - 1] - line / 2;
+    const float gaps = static_cast<float>(shown - 1) * kMinRowGap;
+    // Only when the lines would not fit does the text come down in size.
+    const float lineHeight = std::min(line, (top - bottom - gaps) / static_cast<float>(std::max(lines, 1)));
+    const float spare = (top - bottom) - lineHeight * static_cast<float>(lines);
+    const float gap = shown > 1 ? std::min(spare / static_cast<float>(shown - 1), rowY[0] - rowY[1] - line) : 0;
+    float y = top;
+    for (int i = 0; i < shown; ++i) {
+        if (!achLabel[i]) continue;
+        const int rowLines = 1 + static_cast<int>(std::count(achLabel[i]->getString().begin(),
+                                                               achLabel[i]->getString().end(), '\n'));
+        if (lineHeight < line) achLabel[i]->setScale(achLabel[i]->getScaleX() * lineHeight / line);
+        achLabel[i]->setPositionY(y - lineHeight * static_cast<float>(rowLines) / 2);
+        if (star[i]) star[i]->setPositionY(y - lineHeight / 2);
+        y -= lineHeight * static_cast<float>(rowLines) + std::max(gap, kMinRowGap);
     }
 }
 
@@ -239,6 +317,8 @@ void PrePlayLayer::reloadScrollPage() {
 
 void PrePlayLayer::updateMoneyLabels() {
     if (userInfoLayer) userInfoLayer->updateStats();
+    // After an upgrade the truck's bars stand further on.
+    if (truckFacts && truckFacts->getTruck() != 0) truckFacts->show(truckFacts->getTruck());
 }
 
 void PrePlayLayer::showShare() { ScreenHandOver::showMonsterShare(this); }
@@ -262,6 +342,11 @@ void PrePlayLayer::onClickedPlay(engine::Ref*) {
         loadingNode->setVisible(true);
     }
     playRequested = true;
+    if (gameState) {
+        auto& store = engine::SettingsStore::shared();
+        store.setIntegerForKey(StoredSettings::kLastTruck, gameState->truckNumber);
+        store.flush();
+    }
     if (animationManager) animationManager->run("Exit");
 }
 
@@ -270,6 +355,7 @@ void PrePlayLayer::timelineCompleted(const std::string& name) {
         MapLayer* map = MapLayer::createLayer(nullptr);
         if (!map) return;
         map->setEnterTimeline("EnterFromPrePlay");
+        if (gameState) map->setReturnFocus("loc" + std::to_string(gameState->location) + "Menu");
         ScreenHandOver::replaceScene(map);
     } else if (name == "Exit" && playRequested) {
         engine::Layer* run = ScreenHandOver::driving(gameState);

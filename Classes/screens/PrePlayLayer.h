@@ -7,6 +7,7 @@
 
 class CCPagingScrollView;
 class GameState;
+class TruckFacts;
 class TruckUpgradeLayer;
 class UserInfoLayer;
 
@@ -32,13 +33,23 @@ public:
 
     // The page that shows `truck`; the first page for a number not in the order.
     static int pageOfTruck(int truck);
+    // The truck the screen opens on: a run's session's own, else the last one driven.
+    int openingTruck() const;
+    // The chosen location's backdrop, behind everything, in place of the farm.
+    void showLocationBackdrop();
+    static constexpr const char* kLocationBackdropName = "locationBackdrop";
+    TruckFacts* getTruckFacts() const { return truckFacts; }
+    static constexpr float kFactsX = 14;
+    static constexpr float kFactsY = 196;
 
     static PrePlayLayer* createLayer(engine::Ref* owner = nullptr);
     ~PrePlayLayer() override;
 
     // Takes the session (this screen owns it until the run takes it) and loads
     // the missions of its truck.
-    void setGameState(GameState* state);
+    // `truckChosen`: the session comes from a run (Play Again, or back from the
+    // shop) and the screen opens on its truck; otherwise on the truck last driven.
+    void setGameState(GameState* state, bool truckChosen = false);
     void selectTruck(int truck);
     void loadAchievements(int truck);
     // The trophy under the truck column: the best distance of `truck` at the
@@ -82,6 +93,8 @@ protected:
     bool backRequested = false;
     bool playRequested = false;
     bool entered = false;
+    bool sessionTruckChosen = false;
+    TruckFacts* truckFacts = nullptr;  // a child of truckNode
 
     CCPagingScrollView* truckScroll = nullptr;
     engine::Node* nextTruck = nullptr;
@@ -92,6 +105,12 @@ protected:
     engine::Sprite* star[3] = {};
     engine::LabelBMFont* achLabel[3] = {};
     float achScale[3] = {1, 1, 1};  // the designer file's, before fitting
+    static constexpr int kMissionRows = 3;
+    static constexpr float kMinRowGap = 2;  // points between two rows at the least
+    float rowY[kMissionRows] = {60, 39, 18};  // the designer file's rows
+    float rowLineHeight = 0;                  // one line of a row, in points
+    // Places the shown rows (and their stars) so a wrapped name has its two lines.
+    void layOutMissionRows(int shown);
     engine::LabelBMFont* numachLabel = nullptr;
     engine::MenuItemImage* playBtn = nullptr;
     // Bound so the file reads cleanly; the code does not use them.

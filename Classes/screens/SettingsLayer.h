@@ -12,6 +12,8 @@ class MenuItemImage;
 class SettingsLayer : public ScreenLayer {
 public:
     std::string firstFocus() const override { return "clickedClose"; }
+    bool hasWayBack() const override { return true; }
+    void wayBack() override { clickedClose(nullptr); }
     static constexpr const char* kFile = "SettingsLayer.ccbi";
     static constexpr const char* kCheckOn = "check_on.png";
     static constexpr const char* kCheckOff = "check_off.png";

@@ -97,7 +97,7 @@ void TruckUpgradeLayer::loadTruck(int truckNumber, bool rankReachedNow, bool unl
 
     engine::Layer* shown = nullptr;
     if (!rankReached) {
-        if (availableLabel) availableLabel->setString("To Unlock At Rank " + std::to_string(descriptor.unlockRank));
+        if (availableLabel) availableLabel->setString("Unlocks at rank " + std::to_string(descriptor.unlockRank));
         shown = availableLayer;
     } else if (unlocked) {
         for (Row row : {Row::Engine, Row::Shocks, Row::Tires}) fillRow(row);
@@ -106,6 +106,9 @@ void TruckUpgradeLayer::loadTruck(int truckNumber, bool rankReachedNow, bool unl
         shown = fbLayer;
     } else {
         if (unlockLabel) unlockLabel->setString(std::to_string(descriptor.unlockPrice));
+        GlobalActions::markAffordable(
+            unlockLabel, unlockLayer ? dynamic_cast<engine::MenuItem*>(unlockLayer->findDescendantByName("unlockBtn")) : nullptr,
+            store().getIntegerForKey(StoredSettings::kDollars, 0) >= descriptor.unlockPrice);
         shown = unlockLayer;
     }
     for (engine::Layer* section : sections())
@@ -127,6 +130,9 @@ void TruckUpgradeLayer::fillRow(Row row) {
         menu[i]->setVisible(!top);
         menu[i]->setEnabled(!top);
     }
+    if (!top)
+        GlobalActions::markAffordable(label[i], menu[i],
+                                      store().getIntegerForKey(StoredSettings::kCoins, 0) >= upgradePrice(level));
 }
 
 void TruckUpgradeLayer::buy(Row row, engine::Ref* sender) {
@@ -137,7 +143,7 @@ void TruckUpgradeLayer::buy(Row row, engine::Ref* sender) {
     int price = upgradePrice(level);
     int balance = store().getIntegerForKey(StoredSettings::kCoins, 0);
     if (balance < price) {
-        GlobalActions::refuse(label[static_cast<int>(row)]);
+        GlobalActions::refuse(label[static_cast<int>(row)], GlobalActions::shortfall(price - balance, "coin", "coins"));
         return;
     }
     store().setIntegerForKey(key, level + 1);
@@ -157,7 +163,7 @@ void TruckUpgradeLayer::clickedUnlock(engine::Ref* sender) {
     int price = Truck(truck).unlockPrice;
     int balance = store().getIntegerForKey(StoredSettings::kDollars, 0);
     if (balance < price) {
-        GlobalActions::refuse(unlockLabel);
+        GlobalActions::refuse(unlockLabel, GlobalActions::shortfall(price - balance, "dollar", "dollars"));
         return;
     }
     store().setBoolForKey(StoredSettings::truckUnlockedKey(truck), true);

@@ -1,5 +1,8 @@
 #include "shell/ScreenLayer.h"
 
+#include "engine/input/KeyDispatcher.h"
+#include "engine/scene/Director.h"
+
 #include "engine/ui/Menu.h"
 #include "engine/ui/ScrollView.h"
 
@@ -26,7 +29,16 @@ void ScreenLayer::removeTouches(const std::vector<engine::Node*>& children) {
     }
 }
 
+void ScreenLayer::onEnter() {
+    engine::Layer::onEnter();
+    if (hasWayBack())
+        engine::Director::shared().getKeyDispatcher().addHandler(this, engine::KeyDispatcher::kBack, [this](bool pressed) {
+            if (pressed) wayBack();
+        });
+}
+
 void ScreenLayer::onExit() {
+    engine::Director::shared().getKeyDispatcher().removeHandlers(this);
     engine::Layer::onExit();
     setAnimationManager(nullptr);
     if (holdsCreationReference_) {

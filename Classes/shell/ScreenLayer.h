@@ -60,6 +60,10 @@ public:
     // Takes every menu of the tree out of touch dispatch, walking the same way.
     static void removeTouches(const std::vector<engine::Node*>& children);
 
+    // Entering the stage: a screen with a way back of its own (wayBack) takes the
+    // "back" key (Esc, the pad's B) while it is up; the one entered last has it,
+    // so an overlay takes it from the screen below and gives it back on leaving.
+    void onEnter() override;
     // Leaving the stage: stop listening, forget the manager, release the
     // reference createLayer took.
     void onExit() override;
@@ -71,6 +75,15 @@ public:
     void timelineCompleted(const std::string& name) override;
     // No named way on: the keyboard's focus starts on the top-left button.
     std::string firstFocus() const override { return {}; }
+    // Whether "back" is this screen's to answer, and the answer. By default the
+    // host presses the screen's close or back button itself.
+    virtual bool hasWayBack() const { return false; }
+    virtual void wayBack() {}
+    // Coming back from a page this screen opened (the leaderboard, the
+    // newsletter, the pre-play screen): the button, by member or handler name,
+    // that opened it, where the focus starts instead of the way on.
+    void setReturnFocus(std::string name) { returnFocus_ = std::move(name); }
+    const std::string& getReturnFocus() const { return returnFocus_; }
 
 protected:
     ScreenLayer() = default;
@@ -78,6 +91,7 @@ protected:
 
 private:
     bool holdsCreationReference_ = false;
+    std::string returnFocus_;
 };
 
 // A loader for a screen class T (derived from ScreenLayer), based on the engine's layer loader.

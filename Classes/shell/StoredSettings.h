@@ -22,6 +22,8 @@ public:
     static constexpr const char* kScoreoidId = "scoreoid_id";
     static constexpr const char* kScoreoidUsername = "scoreoid_username";
     static constexpr const char* kScoreoidScore = "scoreoid_score";
+    // The truck the player last drove away in; the pre-play screen opens on it.
+    static constexpr const char* kLastTruck = "lastTruck";
 
     // Fallbacks readers pass.
     static constexpr int kDefaultsVersionFallback = 0;
@@ -33,6 +35,7 @@ public:
     static constexpr float kHealthFallback = 100.0f;
     static constexpr int kUpgradeLevelFallback = 1;
     static constexpr bool kUnlockedFallback = false;
+    static constexpr int kLastTruckFallback = 1;
 
     // Per-truck keys: "truck" + number + suffix, no leading zeros.
     static std::string truckEngineKey(int truck);

@@ -19,6 +19,9 @@ public:
 
     explicit DesktopChannel(DesktopServices& services);
     std::unique_ptr<HostCall> resolve(const HostMethod& method) override;
+    // The desktop opens web pages (after asking); it has no video player, no
+    // advertising and no social network: the share and the leaderboard are local.
+    bool offers(HostService service) const override { return service == HostService::WebBrowser; }
 
 private:
     void add(const HostMethod& method, Handler handler);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <random>
 #include <spawn.h>
@@ -127,8 +128,16 @@ void DesktopServices::spawnOpener(const std::string& url) {
     }
     // The address is one argument of the program itself: no shell sees it.
     std::vector<char*> argv{const_cast<char*>(urlOpener_.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    // The browser's own messages are not the game's: its output and errors go
+    // nowhere, and it reads nothing from the game's terminal.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, urlOpener_.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error = posix_spawnp(&pid, urlOpener_.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     if (error != 0) {
         engine::log("desktop: cannot start %s: %s", urlOpener_.c_str(), std::strerror(error));
         return;

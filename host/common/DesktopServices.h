@@ -27,7 +27,8 @@ public:
     void preloadPlacement(const std::string& placement);
 
     // Hands an http(s) address to the desktop's opener (xdg-open) as one
-    // argument, without a shell, on a later frame.
+    // argument, without a shell, on a later frame; the opener's output and
+    // errors go to /dev/null, not to the game's terminal.
     void openUrl(const std::string& url);
 
     // The share succeeds after a short delay; user info is the system user's.

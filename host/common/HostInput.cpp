@@ -6,7 +6,10 @@
 #include "shell/ControlNames.h"
 #include "engine/input/KeyDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/OnScreenKeyboard.h"
+#include "engine/ui/ScrollView.h"
 
 using engine::KeyDispatcher;
 
@@ -50,6 +53,7 @@ engine::Vec2 HostInput::mouseToPoint(int x, int y) const {
 }
 
 void HostInput::handle(const SDL_Event& event) {
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) padInUse_ = true;
     if (gamepads_.handle(event)) {
         if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) nameControls();
         return;
@@ -81,6 +85,7 @@ void HostInput::handle(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN:
+        padInUse_ = false;
         if (background_) break;
         if (typeIntoEditBox(event.key.keysym.sym)) break;
         if (!event.key.repeat) {
@@ -102,6 +107,7 @@ void HostInput::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         // A touch screen's copy of a finger: the finger itself is the touch.
         if (event.button.which == SDL_TOUCH_MOUSEID) break;
+        padInUse_ = false;
         // The mouse is in use: the focus outline goes until a key is pressed.
         bindings_.focus().setShown(false);
         if (event.button.button == SDL_BUTTON_LEFT && !background_)
@@ -118,6 +124,15 @@ void HostInput::handle(const SDL_Event& event) {
         engine::Vec2 point = mouseToPoint(event.motion.x, event.motion.y);
         bindings_.setPointer(point);
         if (touching_) touchMoved(point);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (background_ || !lastMousePixel_) break;
+        // A notch away from the player scrolls up the text, as everywhere else.
+        float notches = static_cast<float>(event.wheel.y);
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        engine::Vec2 point = mouseToPoint(static_cast<int>(lastMousePixel_->x), static_cast<int>(lastMousePixel_->y));
+        engine::ScrollView::wheelAt(engine::Director::shared().getRunningScene(), point, -notches * kWheelStep);
         break;
     }
     case SDL_MOUSEBUTTONUP:
@@ -169,6 +184,15 @@ bool HostInput::typeIntoEditBox(SDL_Keycode key) {
 
 void HostInput::pressKey(const std::string& name) {
     if (background_) return;
+    // While the keyboard types into a field its keys are the field's, as the
+    // window's own keys are (typeIntoEditBox): select is Return, back leaves
+    // the field, the others do nothing. A pad player's keys walk the keys on
+    // the screen instead.
+    if (engine::EditBox::getFocused() && !padInUse_) {
+        if (name == KeyDispatcher::kSelect) engine::EditBox::returnKey();
+        else if (name == KeyDispatcher::kBack) engine::EditBox::getFocused()->detachWithIME();
+        return;
+    }
     if (isArrow(name)) {
         if (arrows_.count(name)) return;
         // On the driving screen the arrows are the pedals and the tilt, elsewhere focus moves.
@@ -233,6 +257,9 @@ void HostInput::tilt(double x) {
 }
 
 void HostInput::beforeFrame() {
+    // A pad player who starts typing gets keys on the screen; a keyboard player types.
+    if (padInUse_ && engine::EditBox::getFocused())
+        engine::OnScreenKeyboard::show(engine::Director::shared().getRunningScene());
     bindings_.refreshFocus();
     bool up = held_.count(KeyDispatcher::kTiltUp) != 0;
     bool down = held_.count(KeyDispatcher::kTiltDown) != 0;

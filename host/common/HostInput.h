@@ -42,6 +42,8 @@ public:
     ~HostInput() override;
 
     void handle(const SDL_Event& event);
+    // Points a scroll view moves for one notch of the mouse wheel.
+    static constexpr float kWheelStep = 30.0f;
     // Drawable pixels per window unit (HiDPI windows report the mouse in units).
     void setPixelScale(float x, float y) {
         pixelScaleX_ = x;
@@ -103,6 +105,7 @@ private:
     std::optional<engine::Vec2> lastMousePixel_;
     bool background_ = false;
     bool quit_ = false;
+    bool padInUse_ = false;  // the last press came from a game controller
     bool tiltWasSent_ = false;
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
 };

@@ -25,8 +25,9 @@ void collectMenus(engine::Node* node, std::vector<engine::Menu*>& menus) {
 } // namespace
 
 const std::vector<std::string>& KeyBindings::backHandlers() {
+    // Last, the results screen's Quit: its only way back, to the map as Quit goes.
     static const std::vector<std::string> handlers = {"clickedResume", "clickedClose", "clickedCloseCredits",
-                                                      "clickedBack", "clickedPause"};
+                                                      "clickedBack", "clickedPause", "clickedQuit"};
     return handlers;
 }
 

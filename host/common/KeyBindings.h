@@ -17,7 +17,8 @@ class Node;
 // when the key goes down and lifted when it comes up.
 //  - "forward" / "reverse" hold the driving screen's pedals;
 //  - "back" presses the screen's way back: an overlay's close or resume button,
-//    a back button, or the pause button of the driving screen;
+//    a back button, the pause button of the driving screen, or the results
+//    screen's Quit (screens that answer "back" themselves take it first);
 //  - "select" presses the focused menu item: the keyboard's focus while it is
 //    shown, else the item under the mouse pointer, else the screen's way on
 //    (play, resume, close). Focus starts on the way on, never on a button that

@@ -277,7 +277,7 @@ bool DesktopHost::runFrame() {
         while (SDL_PollEvent(&event))
             if (!handleFullscreenKey(event)) input_.handle(event);
     }
-    if (input_.quitRequested()) return false;
+    if (input_.quitRequested() || director.isEndRequested()) return false;
     if (!director.isAnimating()) {
         // In the background: no frames and no script time, but what other threads
         // answered meanwhile is taken in and written at every turn; then wait a

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +241,40 @@ TEST_F(DesktopServicesTest, OpenUrlStartsTheOpenerWithTheAddressAsOneArgumentAnd
     EXPECT_FALSE(engine::FileUtils::fileExists(out));
     EXPECT_EQ(log.count("only plain http and https addresses"), 1u);
     ::unsetenv("RIDGEHAUL_OPENER_OUT");
+}
+
+// What the browser prints does not reach the game's terminal.
+TEST_F(DesktopServicesTest, TheOpenersOutputGoesNowhere) {
+    std::string out = dataDir.file("opener-args.txt");
+    std::string terminal = dataDir.file("terminal.txt");
+    ::setenv("RIDGEHAUL_OPENER_OUT", out.c_str(), 1);
+    services->setUrlOpener(std::string(RIDGEHAUL_TEST_FIXTURES) + "/noisy-opener.sh");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    const int file = ::open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    UrlX::openUrl("https://example.org/ridgehaul");
+    stepFrames(1);
+    services->waitForOpeners();
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    ::close(file);
+    ::unsetenv("RIDGEHAUL_OPENER_OUT");
+    EXPECT_EQ(readAll(out), "https://example.org/ridgehaul\n") << "the opener ran";
+    EXPECT_EQ(readAll(terminal).find("opener chatter"), std::string::npos) << readAll(terminal);
+}
+
+// The desktop says what it really has: web pages, but no video player, no
+// advertising and no social network behind its stand-ins.
+TEST_F(DesktopServicesTest, TheDesktopOffersOnlyWhatItReallyHas) {
+    EXPECT_TRUE(HostChannel::current().offers(HostService::WebBrowser));
+    for (HostService service : {HostService::Video, HostService::MoreGames, HostService::SocialNetwork})
+        EXPECT_FALSE(HostChannel::current().offers(service)) << HostChannel::serviceName(service);
 }
 
 TEST_F(DesktopServicesTest, OpenUrlRefusesOtherSchemesAndOptionsAndAMissingOpener) {

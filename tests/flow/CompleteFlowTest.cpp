@@ -25,6 +25,7 @@
 #include "PngFile.h"
 #include "RunCommand.h"
 #include "shell/StoredSettings.h"
+#include "shell/Truck.h"
 #include "TempDir.h"
 #include "screens/UserInfoLayer.h"
 #include "engine/io/SettingsStore.h"
@@ -42,13 +43,16 @@ struct Flow {
     float health;        // the truck's, below 100 the map offers the repair
     int rankAfter;       // the rank the run must reach
     std::size_t shots;   // at least this many screenshots in the script
+    // The dollars spent on truck 8's unlock leave none for a wrench, so the shop
+    // shows a price that cannot be paid and a refused press.
+    bool dollarsForTheUnlockOnly;
 };
 
 const Flow kFlows[] = {
     // Everything, ranking up to 13, which brings in truck 5.
-    {"complete-flow", 12, 50.0f, 13, 24},
+    {"complete-flow", 12, 50.0f, 13, 25, true},
     // Ranking up to 5, which opens location 2.
-    {"new-location", 4, 100.0f, 5, 4},
+    {"new-location", 4, 100.0f, 5, 4, false},
 };
 
 using FlowAt = std::tuple<Flow, FrameSize>;
@@ -64,7 +68,7 @@ void writeSave(const std::string& dataDir, const Flow& flow) {
     store.setIntegerForKey(StoredSettings::kDefaultsVersion, 1);
     store.setIntegerForKey(StoredSettings::kXpLevel, flow.rank);
     store.setIntegerForKey(StoredSettings::kXp, UserInfoLayer::levelXpPoints(flow.rank + 1));
-    store.setIntegerForKey(StoredSettings::kDollars, 5000);
+    store.setIntegerForKey(StoredSettings::kDollars, flow.dollarsForTheUnlockOnly ? Truck(8).unlockPrice : 5000);
     store.setIntegerForKey(StoredSettings::kCoins, 250000);
     store.setFloatForKey(StoredSettings::kHealth, flow.health);
     store.setBoolForKey(StoredSettings::kNewsletterEmail, false);

@@ -39,8 +39,10 @@ double milesWhenQuit(const std::string& err) {
 } // namespace
 
 // Without the mouse: one script with keys only, one with a controller only, each
-// from the main menu into a driven run, paused and quit. Every screenshot shows
-// the focus outline, and the run went some way.
+// from the main menu into a driven run, paused and quit, then signed up on the
+// leaderboard with a typed name (the script checks the name on the board) and
+// the credits read to the end. Every screenshot shows the focus outline, and
+// the run went some way.
 struct NoMouseCase {
     const char* script;
     const char* prefix;
@@ -68,7 +70,8 @@ TEST_P(NoMouseFlowTest, PlaysFromTheMenuIntoARunAndOutShowingTheFocus) {
     EXPECT_NE(saved.find("\"nitrous\": 0"), std::string::npos) << "nitrous not fired: " << saved;
     EXPECT_NE(saved.find("\"doubler\": 1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"wrenchs\": 1"), std::string::npos) << saved;
-    for (const char* name : {"01-main", "02-map", "03-pre-play-carousel", "04-shop", "06-pause", "07-pause-quit"}) {
+    for (const char* name : {"01-main", "02-map", "03-pre-play-carousel", "04-shop", "06-pause", "07-pause-quit",
+                             "12-leave"}) {
         SCOPED_TRACE(name);
         Shot shot;
         std::string error;

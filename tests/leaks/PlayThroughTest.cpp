@@ -16,6 +16,7 @@
 #include "shell/GameState.h"
 #include "run/PlayLayer.h"
 #include "Player.h"
+#include "screens/CCPagingScrollView.h"
 #include "screens/PrePlayLayer.h"
 #include "shell/StoredSettings.h"
 #include "TempDir.h"
@@ -234,7 +235,14 @@ TEST_F(PlayThroughTest, TwentyRunsThroughEveryTruckAndLocationLeaveNothingBehind
             arrive("PrePlayLayer");
         }
 
-        for (int i = 0; i < page; ++i) tap("clickedNextTruck", 0.4f);
+        // The screen opens on the truck driven last: page from there.
+        engine::Scene* scene = engine::Director::shared().getRunningScene();
+        auto* prePlay = scene && !scene->getChildren().empty()
+                            ? dynamic_cast<PrePlayLayer*>(scene->getChildren().front())
+                            : nullptr;
+        ASSERT_NE(prePlay, nullptr);
+        for (int at = prePlay->getTruckScroll()->getCurrentPage(); at != page; at += at < page ? 1 : -1)
+            tap(at < page ? "clickedNextTruck" : "clickedPrevTruck", 0.4f);
         if (!StoredSettings::isTruckUnlocked(truck)) {
             if (truck == kMonsterTruck) winTheMonsterTruck();
             else tap("clickedUnlock", 0.8f);

@@ -1,8 +1,10 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "screens/ConfirmLayer.h"
 #include "screens/CreditsLayer.h"
 #include "screens/HelpLayer.h"
 #include "shell/ControlNames.h"
@@ -10,11 +12,13 @@
 #include "screens/LeaderboardLayer.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
+#include "HostInput.h"
 #include "MenuTest.h"
 #include "RecordingHostChannel.h"
 #include "screens/PrePlayLayer.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ScrollView.h"
 
@@ -72,12 +76,45 @@ TEST_F(MainMenuTest, ThreeButtonsHandOverToTheHost) {
         SCOPED_TRACE(c.button);
         host.clear();
         tapNamed(running(), c.button);
+        // The web page opens outside the game: only once the player says so.
+        if (ConfirmLayer* question = ConfirmLayer::showingOver(running())) {
+            EXPECT_EQ(std::string(c.button), "fbBtn");
+            EXPECT_TRUE(host.calls().empty());
+            tapNamed(question, ConfirmLayer::kConfirmHandler);
+            stepFrames(1);
+        }
         bool handed = false;
         for (const auto& call : host.calls())
             for (const std::string& arg : call.args) handed |= arg == c.argument;
         EXPECT_TRUE(handed) << (host.calls().empty() ? "no call" : host.calls().back().method);
         EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);  // the menu stays
     }
+}
+
+// A host that only stands in for a service (the desktop: no video player, no
+// advertising) has its button hidden and out of the focus' reach; the web page
+// asks first, and Stay opens nothing.
+TEST_F(MainMenuTest, ButtonsOfServicesTheHostLacksAreHidden) {
+    RecordingHostChannel host;
+    host.withhold(HostService::Video);
+    host.withhold(HostService::MoreGames);
+    show(MainLayer::createLayer());
+    settle();
+    for (const char* name : {"videoBtn", "moreGamesBtn"}) {
+        engine::Node* button = running()->findDescendantByName(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isVisible()) << name;
+        for (engine::MenuItem* item : engine::FocusNavigator::candidates(running())) EXPECT_NE(item, button) << name;
+    }
+    EXPECT_TRUE(running()->findDescendantByName("fbBtn")->isVisible());
+    tapNamed(running(), "fbBtn");
+    ConfirmLayer* question = ConfirmLayer::showingOver(running());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getQuestion(), "Open the Ridgehaul page in your web browser?");
+    tapNamed(question, ConfirmLayer::kCancelHandler);
+    stepFrames(1);
+    EXPECT_EQ(ConfirmLayer::showingOver(running()), nullptr);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 // Each screen logs its page event followed by a page view once its file is read.
@@ -296,6 +333,57 @@ TEST_F(CreditsTest, TheTextStartsAtTheTopAndScrollsOnceTheOverlayIsIn) {
     settle();
     EXPECT_EQ(running()->findDescendantByName("creditsPanel"), nullptr);
     EXPECT_NE(dynamic_cast<MainLayer*>(running()), nullptr);
+}
+
+// The text is read to its end with the keys and the wheel too, through the
+// desktop host's input; a bar beside it says how much more there is and where
+// the reader stands.
+TEST_F(CreditsTest, ArrowsAndTheWheelScrollAndTheSignsShowThereIsMore) {
+    CreditsLayer* credits = openCredits();
+    ASSERT_NE(credits, nullptr);
+    settle();
+    engine::ScrollView* view = credits->getScrollView();
+    ASSERT_NE(credits->getScrollBar(), nullptr);
+    EXPECT_TRUE(credits->getScrollBar()->isVisible());
+    EXPECT_FLOAT_EQ(credits->scrolled(), 0);
+    engine::Node* thumb = credits->getScrollBar()->getChildren().at(0);
+    const float thumbAtTop = thumb->getPositionY();
+    EXPECT_LT(thumb->getContentSize().height, view->getContentSize().height) << "the thumb says how much there is";
+
+    HostInput input({});
+    input.pressKey("down");
+    stepFrames(30);
+    EXPECT_GT(credits->scrolled(), 0.05f);
+    EXPECT_LT(thumb->getPositionY(), thumbAtTop) << "the thumb follows";
+    stepFrames(600);
+    input.releaseKey("down");
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(credits->scrolled(), 1) << "to the end, no further";
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, 0);
+    EXPECT_FLOAT_EQ(thumb->getPositionY(), 0) << "the thumb at the bottom of its track";
+
+    input.pressKey("up");
+    stepFrames(600);
+    input.releaseKey("up");
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(credits->scrolled(), 0);
+
+    // The wheel over the text: a notch towards the player goes down it.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    const engine::Vec2 over = view->convertToWorldSpace(engine::Vec2(150, 100));
+    engine::Director& director = engine::Director::shared();
+    const engine::Size frame = director.getFrameSize(), design = director.getWinSize();
+    motion.motion.x = static_cast<int>(over.x * frame.width / design.width);
+    motion.motion.y = static_cast<int>((design.height - over.y) * frame.height / design.height);
+    input.handle(motion);
+    input.handle(motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    input.handle(wheel);
+    stepFrames(1);
+    EXPECT_NEAR(view->getContentOffset().y - view->getMinContainerOffset().y, 2 * HostInput::kWheelStep, 0.5f);
 }
 
 } // namespace

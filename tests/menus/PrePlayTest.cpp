@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "progress/Achievement.h"
@@ -6,14 +7,19 @@
 #include "progress/DBUtil.h"
 #include "shell/GlobalActions.h"
 #include "shell/GameState.h"
+#include "shell/LabelFit.h"
+#include "shell/StoredSettings.h"
 #include "HostInput.h"
 #include "screens/MapLayer.h"
 #include "MenuTest.h"
 #include "run/PlayLayer.h"
 #include "screens/PrePlayLayer.h"
+#include "screens/TruckFacts.h"
 #include "screens/TruckUpgradeLayer.h"
 #include "screens/UserInfoLayer.h"
 #include "engine/core/Log.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/ui/LabelTTF.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Sprite.h"
@@ -112,7 +118,10 @@ TEST_F(PrePlayTest, MissionsAreShownAndToppedUpToThree) {
     ASSERT_EQ(state->missions.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_TRUE(screen->getStar(i)->isVisible()) << i;
-        EXPECT_EQ(text(screen->getMissionLabel(i)), state->missions[i - 1]->getFormattedName()) << i;
+        // The name as shown, a long one on two lines.
+        std::string shown = text(screen->getMissionLabel(i));
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, state->missions[i - 1]->getFormattedName()) << i;
     }
     EXPECT_EQ(text(screen->getMissionsLine()), "0 of " + std::to_string(state->missionsTotal) + " missions complete");
     EXPECT_GT(state->missionsTotal, 3);
@@ -139,6 +148,27 @@ TEST_F(PrePlayTest, EveryMissionLineFitsThePanel) {
         EXPECT_LE(right, line->getParent()->getContentSize().width) << text(line);
         EXPECT_GT(line->getScaleX(), 0.4f) << text(line);
     }
+    // A name too long for one line wraps to two at the size of the other rows
+    // instead of shrinking below it, and the rows keep clear of each other.
+    bool wrapped = false;
+    for (int i = 1; i <= 3; ++i) {
+        engine::Node* line = screen->getMissionLabel(i);
+        wrapped |= text(line).find('\n') != std::string::npos;
+        EXPECT_FLOAT_EQ(line->getScaleX(), screen->getMissionLabel(1)->getScaleX()) << text(line);
+        if (i == 1) continue;
+        engine::Node* above = screen->getMissionLabel(i - 1);
+        const engine::Rect upper = above->getBoundingBox(), lower = line->getBoundingBox();
+        EXPECT_LE(lower.getMaxY(), upper.getMinY() + 0.01f) << text(above) << " / " << text(line);
+    }
+    EXPECT_TRUE(wrapped) << "the shipped missions include one too long for a line";
+}
+
+// How a name is broken: at the space that leaves the two lines most even, only when needed.
+TEST(LabelFitTest, ANameTooLongBreaksAtItsMostEvenSpace) {
+    EXPECT_EQ(LabelFit::wrapInTwo("Drive half a mile", 100, 1, 200), "Drive half a mile");
+    EXPECT_EQ(LabelFit::wrapInTwo("Deliver 2 pieces of cargo in one run", 300, 1, 200), "Deliver 2 pieces\nof cargo in one run");
+    EXPECT_EQ(LabelFit::wrapInTwo("Supercalifragilistic", 300, 1, 200), "Supercalifragilistic");
+    EXPECT_EQ(LabelFit::wrapInTwo("", 0, 1, 200), "");
 }
 
 TEST_F(PrePlayTest, ALockedTruckShowsNoMissionsAndNoPlay) {
@@ -215,6 +245,130 @@ TEST_F(PrePlayTest, BackReturnsToTheMapAndPlayStartsTheRun) {
     GameState* session = run->getGameState();
     engine::Director::shared().reset();
     delete session;
+}
+
+// The screen opens on the truck last driven away in: from the map at another
+// location, and after the game was closed and opened again (the store read
+// back from its file).
+TEST_F(PrePlayTest, ItOpensOnTheTruckLastPlayed) {
+    store().setIntegerForKey(StoredSettings::kXpLevel, 20);
+    store().setBoolForKey(StoredSettings::truckUnlockedKey(8), true);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    pageTo(screen, PrePlayLayer::pageOfTruck(8));
+    tapNamed(screen, "playBtn");
+    settle();
+    auto* run = dynamic_cast<PlayLayer*>(running());
+    ASSERT_NE(run, nullptr);
+    GameState* session = run->getGameState();
+    EXPECT_EQ(session->truckNumber, 8);
+    engine::Director::shared().reset();
+    delete session;
+
+    for (bool relaunch : {false, true}) {
+        if (relaunch) {
+            engine::SettingsStore::shared().close();
+            engine::SettingsStore::shared().open(dataDir.file(engine::SettingsStore::kFileName));
+        }
+        screen = PrePlayLayer::createLayer();
+        ASSERT_NE(screen, nullptr);
+        auto* state = new GameState();
+        state->location = 3;
+        screen->setGameState(state);
+        show(screen);
+        settle();
+        EXPECT_EQ(screen->getTruckScroll()->getCurrentPage(), PrePlayLayer::pageOfTruck(8)) << relaunch;
+        EXPECT_EQ(screen->getTruckUpgradeLayer()->getTruck(), 8) << relaunch;
+        EXPECT_EQ(screen->getGameState()->truckNumber, 8) << relaunch;
+        engine::Director::shared().reset();
+    }
+}
+
+// The showroom stands at the chosen location: its backdrop replaces the farm.
+TEST_F(PrePlayTest, TheBackdropIsTheChosenLocations) {
+    for (int location : {1, 3, 5}) {
+        PrePlayLayer* screen = PrePlayLayer::createLayer();
+        ASSERT_NE(screen, nullptr);
+        auto* state = new GameState();
+        state->location = location;
+        screen->setGameState(state);
+        show(screen);
+        settle();
+        engine::Node* backdrop = screen->getChildByName(PrePlayLayer::kLocationBackdropName);
+        ASSERT_NE(backdrop, nullptr) << location;
+        EXPECT_TRUE(backdrop->isVisible());
+        EXPECT_FALSE(screen->findDescendantByName("backdrop")->isVisible()) << location;
+        // Its own sky, drawn under everything else.
+        bool ownSky = false;
+        for (engine::Node* child : backdrop->getChildren())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
+                ownSky |= sprite->getTexture() &&
+                          sprite->getTexture()->getPath().find("location" + std::to_string(location) + "_sky") !=
+                              std::string::npos;
+        EXPECT_TRUE(ownSky) << location;
+        engine::Director::shared().reset();
+    }
+}
+
+// The carousel names each truck's kind and shows its engine, power and grip
+// from the truck table: now (at its upgrades) and fully upgraded, on one scale
+// for every truck; an upgrade bought moves the bar on at once.
+TEST_F(PrePlayTest, TheCarouselNamesEachTruckAndBarsItsFigures) {
+    using Stat = TruckFacts::Stat;
+    store().setIntegerForKey(StoredSettings::kXpLevel, 30);
+    store().setIntegerForKey(StoredSettings::kCoins, 500);
+    PrePlayLayer* screen = openPrePlay();
+    ASSERT_NE(screen, nullptr);
+    TruckFacts* facts = screen->getTruckFacts();
+    ASSERT_NE(facts, nullptr);
+    const char* kinds[] = {"", "Pickup", "Flatbed", "Tow truck", "Farm truck", "Heavy hauler",
+                           "Van", "Monster truck", "Jeep", "Dump truck", "Big rig"};
+    bool someFull = false;
+    for (int page = 0; page < PrePlayLayer::kPageCount; ++page) {
+        pageTo(screen, page);
+        const int truck = PrePlayLayer::kTruckPageOrder[static_cast<std::size_t>(page)];
+        SCOPED_TRACE(truck);
+        EXPECT_EQ(facts->getNameLabel()->getString(), kinds[truck]);
+        for (Stat stat : {Stat::Engine, Stat::Power, Stat::Grip}) {
+            const float now = facts->getNowBar(stat)->getContentSize().width;
+            const float full = facts->getFullBar(stat)->getContentSize().width;
+            EXPECT_GT(now, 0);
+            EXPECT_LT(now, full) << "level 1 is short of fully upgraded";
+            EXPECT_LE(full, TruckFacts::kBarWidth + 0.01f);
+            someFull |= full > TruckFacts::kBarWidth - 0.01f;
+        }
+    }
+    EXPECT_TRUE(someFull) << "the best truck fills the scale";
+    // Trucks differ: the big rig's engine is not the pickup's.
+    EXPECT_NE(TruckFacts::full(1, Stat::Engine), TruckFacts::full(10, Stat::Engine));
+
+    while (screen->getTruckScroll()->getCurrentPage() > 0) {
+        tapNamed(screen, "prevTruck");
+        settle(20);
+    }
+    ASSERT_EQ(facts->getTruck(), 1);
+    const float before = facts->getNowBar(Stat::Engine)->getContentSize().width;
+    const float grip = facts->getNowBar(Stat::Grip)->getContentSize().width;
+    tap(screen->getTruckUpgradeLayer()->getMenu(TruckUpgradeLayer::Row::Engine));
+    EXPECT_GT(facts->getNowBar(Stat::Engine)->getContentSize().width, before);
+    EXPECT_FLOAT_EQ(facts->getNowBar(Stat::Grip)->getContentSize().width, grip);
+    store().setIntegerForKey(StoredSettings::truckEngineKey(1), 5);
+    store().setIntegerForKey(StoredSettings::truckTiresKey(1), 5);
+    facts->show(1);
+    for (Stat stat : {Stat::Engine, Stat::Power, Stat::Grip})
+        EXPECT_FLOAT_EQ(facts->getNowBar(stat)->getContentSize().width, facts->getFullBar(stat)->getContentSize().width);
+}
+
+// A value the game never writes leaves the screen on the first page.
+TEST_F(PrePlayTest, AStrangeLastTruckOpensTheFirstPage) {
+    for (int stored : {0, 11, -3}) {
+        store().setIntegerForKey(StoredSettings::kLastTruck, stored);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getTruckScroll()->getCurrentPage(), 0) << stored;
+        EXPECT_EQ(screen->getGameState()->truckNumber, 1) << stored;
+        engine::Director::shared().reset();
+    }
 }
 
 // The mouse drags the truck column through the desktop host's input, as the
@@ -309,8 +463,24 @@ TEST_F(TruckUpgradeTest, UpgradesCostTheirPriceOrNothing) {
             EXPECT_TRUE(shows(panel->getMeter(row), 1));
             EXPECT_EQ(text(panel->getPriceLabel(row)), "50");
         }
+        // Before any press an unaffordable price is in the warning colour and its
+        // button dimmed, still enabled so the focus reaches it.
+        EXPECT_EQ(panel->getPriceLabel(Row::Engine)->getColor() == GlobalActions::kWarningColor, c.coins < 50);
+        EXPECT_EQ(panel->getMenu(Row::Engine)->getOpacity(), c.coins < 50 ? GlobalActions::kDimmedButton : 255);
+        EXPECT_TRUE(panel->getMenu(Row::Engine)->isEnabled());
         audio().clearCalls();
         tap(panel->getMenu(Row::Engine));
+        engine::Node* slip = panel->getPriceLabel(Row::Engine)->getParent()->getChildByName(GlobalActions::kRefusalName);
+        EXPECT_EQ(slip != nullptr, c.coins < 50);
+        if (slip) {
+            auto* words = dynamic_cast<engine::LabelTTF*>(slip->getChildren().at(0));
+            ASSERT_NE(words, nullptr);
+            EXPECT_EQ(words->getString(), GlobalActions::shortfall(50 - c.coins, "coin", "coins"));
+            EXPECT_EQ(words->getString(), "1 more coin needed");
+        }
+        // After buying, what is left may no longer pay for the next level.
+        EXPECT_EQ(panel->getPriceLabel(Row::Engine)->getColor() == GlobalActions::kWarningColor,
+                  c.coinsLeft < std::stoi(c.price));
         EXPECT_EQ(store().getIntegerForKey("coins", -1), c.coinsLeft);
         EXPECT_EQ(store().getIntegerForKey("truck1_engine", 1), c.level);
         EXPECT_TRUE(shows(panel->getMeter(Row::Engine), c.level));
@@ -391,7 +561,7 @@ TEST_F(TruckUpgradeTest, ATruckOpensAtItsRankAndSellsForDollars) {
     pageTo(screen, 6);
     ASSERT_EQ(panel->getTruck(), 5);
     EXPECT_EQ(shownSection(panel), panel->getAvailableLayer());
-    EXPECT_EQ(text(panel->getAvailableLabel()), "To Unlock At Rank 13");
+    EXPECT_EQ(text(panel->getAvailableLabel()), "Unlocks at rank 13");
 
     struct Case {
         int dollars;

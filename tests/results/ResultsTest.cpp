@@ -2,8 +2,6 @@
 // a real progress database and settings store, with the host calls recorded.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <sqlite3.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "screens/CCPagingScrollView.h"
 #include "progress/DBUtil.h"
 #include "DesktopChannel.h"
+#include "HostInput.h"
 #include "DesktopServices.h"
 #include "EngineTest.h"
 #include "screens/GameOverLayer.h"
@@ -662,6 +662,19 @@ TEST_F(ResultsTest, QuitEndsTheSessionOnTheMap) {
     ASSERT_NE(screen, nullptr);
     stepFrames(60);
     tap(screen->findDescendantByName("quitBtn"));
+    stepFrames(30);
+    EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
+}
+
+// Esc (or the pad's B, the same "back") leaves the results as Quit does, through
+// the desktop host's keys.
+TEST_F(ResultsTest, TheWayBackQuitsToTheMap) {
+    GameOverLayer* screen = settle(finishedRun(1, 1, 0.2f, 5));
+    ASSERT_NE(screen, nullptr);
+    stepFrames(60);
+    HostInput input({});
+    input.pressKey("back");
+    input.releaseKey("back");
     stepFrames(30);
     EXPECT_NE(dynamic_cast<MapLayer*>(running()), nullptr);
 }

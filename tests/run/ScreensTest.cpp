@@ -14,6 +14,7 @@
 #include "run/PrePlayBuyLayer.h"
 #include "run/RunScreens.h"
 #include "RunSessionTest.h"
+#include "shell/GlobalActions.h"
 #include "shell/StoredSettings.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
@@ -22,6 +23,8 @@
 #include "engine/scene/ParallaxScrollNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LabelBMFont.h"
+#include "engine/ui/LabelTTF.h"
+#include "engine/ui/MenuItem.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
@@ -251,10 +254,24 @@ TEST_F(ScreensTest, ShopChecksTheBalance) {
         EXPECT_EQ(store().getIntegerForKey(StoredSettings::kNitrous, -1), c.nitrousAfter) << what;
         EXPECT_EQ(store().getIntegerForKey(StoredSettings::kWrenchs, -1), c.wrenchesAfter) << what;
         EXPECT_EQ(textOf(buy->getMember("wrenchLabel")), std::to_string(c.wrenchesAfter)) << what;
-        for (const char* name : {"doublerCoins", "nitrousCoins", "doublerPrice", "nitrousPrice"})
-            EXPECT_EQ(buy->getMember(name)->getOpacity(), c.coinGoodsDim ? 50 : 255) << what << " " << name;
-        for (const char* name : {"wrenchCoins", "wrenchPrice"})
-            EXPECT_EQ(buy->getMember(name)->getOpacity(), c.wrenchDim ? 50 : 255) << what << " " << name;
+        // What cannot be paid for shows so: the price in the warning colour (still
+        // legible at full strength), its icon and Buy button dimmed, the button
+        // still enabled so the focus reaches it and a press explains itself.
+        const struct {
+            const char* good;
+            bool dim;
+        } goods[] = {{"doubler", c.coinGoodsDim}, {"nitrous", c.coinGoodsDim}, {"wrench", c.wrenchDim}};
+        for (const auto& g : goods) {
+            const std::string good = g.good;
+            engine::Node* price = buy->getMember(good + "Price");
+            EXPECT_EQ(price->getOpacity(), 255) << what << " " << good;
+            EXPECT_EQ(price->getColor() == GlobalActions::kWarningColor, g.dim) << what << " " << good;
+            EXPECT_EQ(buy->getMember(good + "Coins")->getOpacity() < 255, g.dim) << what << " " << good;
+            auto* button = dynamic_cast<engine::MenuItem*>(buy->findDescendantByName(good + "Buy"));
+            ASSERT_NE(button, nullptr) << good;
+            EXPECT_EQ(button->getOpacity(), g.dim ? GlobalActions::kDimmedButton : 255) << what << " " << good;
+            EXPECT_TRUE(button->isEnabled()) << what << " " << good;
+        }
         engine::Director::shared().reset();
     }
 }
@@ -301,6 +318,60 @@ TEST_F(ScreensTest, ShopShowsTheBalancesAndRefusesWhatTheyCannotPay) {
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, -1), 999);
     EXPECT_EQ(textOf(buy->getMember("coinsBalance")), "999");
     EXPECT_EQ(played("refuse.mp3"), 2);
+    engine::Director::shared().reset();
+}
+
+// A press the balance cannot pay for answers beside its price with what is
+// missing, in words, and the slip fades away again; pressed by a touch on the
+// shop's Buy button once the shop is up, as a player presses it.
+TEST_F(ScreensTest, ARefusalSaysWhatIsMissingBesideThePriceAndFades) {
+    store().setIntegerForKey(StoredSettings::kCoins, 30);
+    store().setIntegerForKey(StoredSettings::kDollars, 3);
+    PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+    ASSERT_NE(buy, nullptr);
+    auto* scene = engine::Scene::create();
+    scene->addChild(buy);
+    engine::Director::shared().runWithScene(scene);
+    stepFrames(60);
+    auto press = [&](const char* name) {
+        engine::Node* button = buy->findDescendantByName(name);
+        ASSERT_NE(button, nullptr) << name;
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 centre = button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        engine::Director::shared().getTouchDispatcher().touchBegan(9, centre);
+        engine::Director::shared().getTouchDispatcher().touchEnded(9, centre);
+    };
+    auto slipText = [&](engine::Node* price) -> std::string {
+        engine::Node* slip = price->getParent()->getChildByName(GlobalActions::kRefusalName);
+        if (!slip || slip->getChildren().empty()) return "";
+        auto* text = dynamic_cast<engine::LabelTTF*>(slip->getChildren()[0]);
+        return text ? text->getString() : "<not a label>";
+    };
+    engine::Node* wrenchPrice = buy->getMember("wrenchPrice");
+    engine::Node* doublerPrice = buy->getMember("doublerPrice");
+    press("wrenchBuy");
+    EXPECT_EQ(slipText(wrenchPrice), "2 more dollars needed");
+    engine::Node* slip = wrenchPrice->getParent()->getChildByName(GlobalActions::kRefusalName);
+    ASSERT_NE(slip, nullptr);
+    // Beside the price: level with it and ending left of it.
+    const engine::Rect priceBox = wrenchPrice->getBoundingBox();
+    const engine::Rect slipBox = slip->getBoundingBox();
+    EXPECT_LE(slipBox.getMaxX(), priceBox.getMinX());
+    EXPECT_GT(slipBox.getMaxY(), priceBox.getMidY());
+    EXPECT_LT(slipBox.getMinY(), priceBox.getMidY());
+    stepFrames(30);
+    EXPECT_EQ(slipText(wrenchPrice), "2 more dollars needed") << "still there half a second on";
+    // Another refusal takes the slip's place instead of stacking a second one.
+    press("doublerBuy");
+    EXPECT_EQ(slipText(doublerPrice), "20 more coins needed");
+    int slips = 0;
+    for (engine::Node* child : doublerPrice->getParent()->getChildren())
+        slips += child->getName() == GlobalActions::kRefusalName;
+    EXPECT_EQ(slips, 1);
+    stepFrames(static_cast<int>((GlobalActions::kRefusalShown + GlobalActions::kRefusalFade) * 60) + 5);
+    EXPECT_EQ(doublerPrice->getParent()->getChildByName(GlobalActions::kRefusalName), nullptr) << "faded and gone";
+    EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, -1), 30);
+    EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDollars, -1), 3);
     engine::Director::shared().reset();
 }
 

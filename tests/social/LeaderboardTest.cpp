@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridges/HostCallbacks.h"
+#include "screens/ConfirmLayer.h"
 #include "screens/LeaderboardLayer.h"
 #include "screens/MainLayer.h"
 #include "screens/MapLayer.h"
@@ -253,6 +254,17 @@ TEST_F(LeaderboardTest, UnlinkingForgetsTheUserSoTheNextSignUpIsAFirst) {
     page->getErrorLabel()->setString("old error");
 
     tapNamed(page, "unlinkBtn");
+    // Nothing goes to the service until the player says yes; Stay keeps everything.
+    ASSERT_NE(ConfirmLayer::showingOver(page), nullptr);
+    EXPECT_TRUE(callsTo("deleteUser").empty());
+    tapNamed(ConfirmLayer::showingOver(page), ConfirmLayer::kCancelHandler);
+    EXPECT_EQ(ConfirmLayer::showingOver(page), nullptr);
+    EXPECT_TRUE(callsTo("deleteUser").empty());
+    EXPECT_EQ(ttfText(page->getErrorLabel()), "old error");
+    tapNamed(page, "unlinkBtn");
+    ASSERT_NE(ConfirmLayer::showingOver(page), nullptr);
+    tapNamed(ConfirmLayer::showingOver(page), ConfirmLayer::kConfirmHandler);
+    EXPECT_EQ(ConfirmLayer::showingOver(page), nullptr);
     EXPECT_EQ(ttfText(page->getErrorLabel()), "");
     EXPECT_EQ(callsTo("deleteUser"), std::vector<std::string>{"String:device-77|String:Dusty"});
 
@@ -285,7 +297,8 @@ TEST_F(LeaderboardTest, AnAnswerWhileLeavingDoesNotKeepThePage) {
         {"Facebook user info", false, {"loginBtn"}, [] { HostCallbacks::fbUserInfoSuccess("10001", "Dusty"); }, ""},
         {"user created", false, {"loginBtn", "usernameBtn"},
          [] { HostCallbacks::scoreoidUserCreateSuccess("1800000000", "Dusty", 40); }, "Dusty"},
-        {"user deleted", true, {"unlinkBtn"}, [] { HostCallbacks::scoreoidUserDeleteSuccess(); }, ""},
+        {"user deleted", true, {"unlinkBtn", ConfirmLayer::kConfirmHandler},
+         [] { HostCallbacks::scoreoidUserDeleteSuccess(); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,6 +308,7 @@ TEST_F(LeaderboardTest, AnAnswerWhileLeavingDoesNotKeepThePage) {
         ASSERT_NE(page, nullptr);
         for (const char* button : c.taps) {
             tapNamed(page, button);
+            settle(2);
             // The name box comes with the Facebook answer.
             if (std::string(button) == "loginBtn" && c.taps.size() > 1) {
                 HostCallbacks::fbUserInfoSuccess("10001", "Dusty");

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "shell/GameState.h"
 #include "bridges/HostCallbacks.h"
+#include "screens/LeaderboardLayer.h"
 #include "screens/MonsterShareFBLayer.h"
 #include "screens/PrePlayLayer.h"
 #include "SocialTest.h"
@@ -50,11 +55,16 @@ TEST_F(MonsterShareTest, ASuccessfulShareUnlocksTheMonsterTruckInPlace) {
     // Until the host answers the offer says it is at work, and keeps saying so.
     EXPECT_TRUE(offer->isSharing());
     EXPECT_TRUE(offer->getMessageLabel()->isVisible());
-    const std::string first = ttfText(offer->getMessageLabel());
-    EXPECT_EQ(first.rfind("Sharing", 0), 0u) << first;
-    stepFrames(20);
+    // A whole line that breathes while it waits, never a cut-off "Sharing..".
+    EXPECT_EQ(ttfText(offer->getMessageLabel()), MonsterShareFBLayer::kSharingText);
+    std::set<int> strengths;
+    for (int i = 0; i < 40; ++i) {
+        stepFrames(1);
+        strengths.insert(offer->getMessageLabel()->getOpacity());
+        EXPECT_EQ(ttfText(offer->getMessageLabel()), MonsterShareFBLayer::kSharingText);
+    }
     EXPECT_TRUE(offer->getMessageLabel()->isVisible());
-    EXPECT_NE(ttfText(offer->getMessageLabel()), first);
+    EXPECT_GT(strengths.size(), 1u) << "it shows it is at work";
 
     HostCallbacks::fbShareSuccess();
     EXPECT_TRUE(store().getBoolForKey("truck7_unlocked", false));
@@ -124,6 +134,56 @@ TEST_F(MonsterShareTest, ASuccessAfterTheOfferClosedStillUnlocks) {
     ASSERT_EQ(offerOn(prePlay), nullptr);
     HostCallbacks::fbShareSuccess();
     EXPECT_TRUE(store().getBoolForKey("truck7_unlocked", false));
+}
+
+} // namespace
+
+namespace {
+
+// Every text shown under `node`, bitmap and TrueType alike.
+void shownTexts(engine::Node* node, std::vector<std::string>& out) {
+    if (!node->isVisible()) return;
+    if (auto* ttf = dynamic_cast<engine::LabelTTF*>(node)) out.push_back(ttf->getString());
+    if (auto* bm = dynamic_cast<engine::LabelBMFont*>(node)) out.push_back(bm->getString());
+    for (engine::Node* child : node->getChildren()) shownTexts(child, out);
+}
+
+bool namesFacebook(engine::Node* node) {
+    std::vector<std::string> texts;
+    shownTexts(node, texts);
+    for (const std::string& text : texts)
+        if (text.find("Facebook") != std::string::npos) return true;
+    return false;
+}
+
+// A host with a real social network (the phone) names it; one without (the
+// desktop) says what its stand-ins do instead, on the leaderboard's sign-in
+// and on the monster-truck offer.
+TEST_F(MonsterShareTest, TextsNameWhatTheHostReallyDoes) {
+    for (bool social : {true, false}) {
+        SCOPED_TRACE(social ? "social network" : "none");
+        if (!social) host->withhold(HostService::SocialNetwork);
+        LeaderboardLayer* page = LeaderboardLayer::createLayer(nullptr);
+        ASSERT_NE(page, nullptr);
+        page->setOrigin("Main");
+        show(page);
+        settle();
+        EXPECT_EQ(namesFacebook(page), social);
+        if (!social) {
+            EXPECT_EQ(ttfText(page->findDescendantByName("loginHint")), LeaderboardLayer::kLocalLoginHint);
+        }
+        engine::Director::shared().reset();
+
+        PrePlayLayer* prePlay = openPrePlayOnTheMonsterTruck();
+        ASSERT_NE(prePlay, nullptr);
+        MonsterShareFBLayer* offer = openOffer(prePlay);
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(namesFacebook(offer), social);
+        tapNamed(offer, "shareFBBtn");
+        EXPECT_EQ(ttfText(offer->getMessageLabel()),
+                  social ? MonsterShareFBLayer::kSharingText : MonsterShareFBLayer::kUnlockingText);
+        engine::Director::shared().reset();
+    }
 }
 
 } // namespace

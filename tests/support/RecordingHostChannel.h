@@ -26,6 +26,9 @@ public:
     ~RecordingHostChannel() override;
 
     std::unique_ptr<HostCall> resolve(const HostMethod& method) override;
+    // Every service unless withheld, as a host that only stands in for it.
+    bool offers(HostService service) const override { return withheld_.count(service) == 0; }
+    void withhold(HostService service) { withheld_.insert(service); }
 
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -42,6 +45,7 @@ private:
     friend class RecordingHostCall;
     std::vector<Call> calls_;
     std::set<std::string> missing_;
+    std::set<HostService> withheld_;
     std::map<std::string, std::optional<std::string>> answers_;
     std::function<void(const Call&)> hook_;
     HostChannel* previous_ = nullptr;

@@ -1,8 +1,10 @@
 // The keyboard's focus over the buttons of the running scene: where it starts,
 // where each arrow takes it, what it passes over, overlays and scroll views.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "FrameRecordingBackend.h"
 #include "UiTest.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -223,4 +225,81 @@ TEST_F(FocusNavigatorTest, AButtonOutOfAScrollViewsWindowIsScrolledIntoSight) {
     const engine::Vec2 shown = view->convertToNodeSpace(deep->convertToWorldSpace(engine::Vec2(30, 15)));
     EXPECT_GE(shown.y, 0);
     EXPECT_LE(shown.y, 100);
+}
+
+// The outline is two rings: the yellow one against the button, a near-black one
+// around it, so it shows on a cream or orange button as on a dark one.
+TEST_F(FocusNavigatorTest, TheOutlineHasALightAndADarkRing) {
+    FrameRecordingBackend backend;
+    engine::Director::shared().setRenderBackend(&backend);
+    focus.refresh(scene);
+    ASSERT_TRUE(play->isFocused());
+    engine::Director::shared().drawFrame(1.0f / 60.0f);
+    const engine::Rect box = play->getBoundingBox();
+    float lightReach = 0, darkReach = 0;
+    int light = 0, dark = 0;
+    for (const engine::Vertex& v : backend.vertices) {
+        // How far outside the button's box the vertex lies (in points; design = window here).
+        const float out = std::max({box.getMinX() - v.x, v.x - box.getMaxX(), box.getMinY() - v.y, v.y - box.getMaxY()});
+        if (v.color == engine::MenuItem::kFocusColor) {
+            ++light;
+            lightReach = std::max(lightReach, out);
+        } else if (v.color == engine::MenuItem::kFocusEdgeColor) {
+            ++dark;
+            darkReach = std::max(darkReach, out);
+        }
+    }
+    EXPECT_GT(light, 0);
+    EXPECT_GT(dark, 0);
+    EXPECT_NEAR(lightReach, engine::MenuItem::kFocusOutline, 0.01f);
+    EXPECT_NEAR(darkReach, engine::MenuItem::kFocusOutline + engine::MenuItem::kFocusEdge, 0.01f);
+    engine::Director::shared().setRenderBackend(nullptr);
+}
+
+// Closing an overlay gives the focus back to the button that opened it, also
+// through an overlay opened from the overlay, and not to a button whose screen
+// has gone.
+TEST_F(FocusNavigatorTest, ClosingAnOverlayReturnsTheFocusToItsOpener) {
+    focus.refresh(scene);
+    focus.move(scene, Direction::Up);
+    focus.move(scene, Direction::Right);
+    ASSERT_EQ(focused(), "clickedRight");
+    auto overlayWith = [&](const char* handler) {
+        auto* layer = Screen::create("");
+        auto* raised = engine::Menu::create();
+        raised->setPosition(0, 0);
+        raised->setTouchPriority(-130);
+        add(raised, handler, 240, 200);
+        layer->addChild(raised);
+        screen->addChild(layer);
+        return layer;
+    };
+    engine::Node* first = overlayWith("clickedFirstClose");
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedFirstClose");
+    // From the first overlay a second one, the first closing as it opens.
+    first->removeFromParent();
+    engine::Node* second = overlayWith("clickedSecondClose");
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedSecondClose");
+    second->removeFromParent();
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedRight");
+
+    // The opener's screen goes while an overlay is up: the next screen starts on its own way on.
+    overlayWith("clickedClose");
+    focus.refresh(scene);
+    EXPECT_EQ(focused(), "clickedClose");
+    auto* next = engine::Scene::create();
+    auto* nextScreen = Screen::create("clickedGo");
+    auto* nextMenu = engine::Menu::create();
+    nextMenu->setPosition(0, 0);
+    add(nextMenu, "clickedStay", 100, 100);
+    add(nextMenu, "clickedGo", 300, 100);
+    nextScreen->addChild(nextMenu);
+    next->addChild(nextScreen);
+    engine::Director::shared().replaceScene(next);
+    engine::Director::shared().drawFrame(1.0f / 60.0f);
+    focus.refresh(next);
+    EXPECT_EQ(focused(), "clickedGo");
 }

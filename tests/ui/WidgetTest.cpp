@@ -180,6 +180,49 @@ TEST_F(WidgetTest, PlainScrollViewCoastsAndComesBackInsideItsRange) {
 
 // Edit box.
 
+// Taking the focus selects what a field already holds: the first key replaces
+// it ("root" then "Dusty" gives "Dusty"), later keys add to it, and a delete on
+// the selection empties the field. By a touch as by code.
+TEST_F(WidgetTest, FocusSelectsAPrefilledTextSoTypingReplacesIt) {
+    Scene* scene = runScene();
+    EditBox* box = EditBox::create(Size(200, 30), Scale9Sprite::create("white.png"));
+    box->setPosition(240, 160);
+    scene->addChild(box);
+    const struct {
+        bool byTouch;
+        std::vector<std::string> keys;  // "<" deletes
+        const char* result;
+    } cases[] = {
+        {true, {"D", "usty"}, "Dusty"},
+        {false, {"Dusty"}, "Dusty"},
+        {true, {"<", "x"}, "x"},
+        {false, {"<", "<"}, ""},
+    };
+    for (const auto& c : cases) {
+        box->setText("root");
+        if (c.byTouch) {
+            touches().touchBegan(1, Vec2(240, 160));
+            touches().touchEnded(1, Vec2(240, 160));
+        } else {
+            box->attachWithIME();
+        }
+        ASSERT_TRUE(box->isFocused());
+        EXPECT_TRUE(box->isAllSelected());
+        for (const std::string& key : c.keys) {
+            if (key == "<") EditBox::deleteBackward();
+            else EditBox::insertText(key);
+            EXPECT_FALSE(box->isAllSelected());
+        }
+        EXPECT_EQ(box->getText(), c.result);
+        box->detachWithIME();
+    }
+    // An empty field has nothing to select.
+    box->setText("");
+    box->attachWithIME();
+    EXPECT_FALSE(box->isAllSelected());
+    box->detachWithIME();
+}
+
 class RecordingEditDelegate : public EditBoxDelegate {
 public:
     void editBoxEditingDidBegin(EditBox*) override { events.push_back("begin"); }

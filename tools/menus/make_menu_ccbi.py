@@ -428,8 +428,8 @@ def preplay_scene():
     sections = [
         layer("availableLayer", 0, 0, 230, 110, [
             sprite("icon_lock", 115, 72),
-            # The small font: "To Unlock At Rank 25" in the medium one runs past the panel.
-            label("availableLabel", "To Unlock At Rank 1", 115, 40, scale=0.5),
+            # The small font: "Unlocks at rank 25" in the medium one runs past the panel.
+            label("availableLabel", "Unlocks at rank 1", 115, 40, scale=0.5),
         ]),
         layer("unlockLayer", 0, 0, 230, 110, [
             # Bitmap-font lines rather than TrueType ones: each TrueType text is a
@@ -489,7 +489,8 @@ def preplay_scene():
     showroom = node("Node", x=50, y=0, ptype="percent", size={"w": W, "h": H}, anchor=[0.5, 0],
                     children=[truck_column, holder, missions, menu(items[:2])])
     root = full("PrePlayLayer", atlases() + [
-        image("menu_back.png", 50, 50, ptype="percent"),
+        # The chosen location's own backdrop replaces it when the screen opens.
+        image("menu_back.png", 50, 50, ptype="percent", name="backdrop"),
         badge(4, 62),
         showroom,
         menu(items[2:]),

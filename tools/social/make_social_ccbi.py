@@ -104,8 +104,9 @@ def score_table(name, x, first_place):
 def leaderboard_scene():
     login = layer("loginPanel", 0, 0, W, H, [
         text("Put your name on the Ridgehaul leaderboard", 240, 222, size=15),
+        # A host without a social network names what it does instead (loginHint).
         text("Sign in with Facebook, choose the name other drivers see, and race them for the top ten.",
-             240, 180, size=12, width=300, height=48),
+             240, 180, size=12, width=300, height=48, name="loginHint"),
         menu([button("clickedLogin", 240, 104, frame="btn_login", name="loginBtn")]),
     ], visible=False)
     username = layer("usernamePanel", 0, 0, W, H, [
@@ -117,7 +118,7 @@ def leaderboard_scene():
     scores = layer("scoresPanel", 0, 0, W, H, [
         text("your rank", 150, 246, size=11),
         label("rankLabel", "-", 150, 226, size="medium", color=[120, 60, 20]),
-        text("your score", 330, 246, size=11),
+        text("your experience score", 330, 246, size=11),
         label("scoreLabel", "", 330, 226, size="medium", color=[120, 60, 20]),
         score_table("scores1", 52, 1),
         score_table("scores2", 244, 6),
@@ -193,7 +194,7 @@ def monster_share_scene():
         text("The monster truck", 150, 196, size=18),
         sprite("select_truck7", 150, 140, scale=0.76),
         text("Share Ridgehaul on Facebook and drive the monster truck for free.", 150, 92, size=12,
-             width=250, height=34),
+             width=250, height=34, name="shareHint"),
         text("", 150, 62, size=11, width=260, height=26, color=ERROR, name="messageLabel"),
         menu([button("clickedShare", 150, 30, frame="btn_share", name="shareFBBtn"),
               button("clickedClose", 284, 212, frame="btn_close", name="closeBtn")]),

@@ -152,6 +152,7 @@ void Director::reset() {
     designSize_ = Size(480, 320);
     contentScaleFactor_ = 1;
     animating_ = true;
+    endRequested_ = false;
     animationInterval_ = 1.0 / 60;
     depthTest_ = false;
     clearColor_ = Color4B{0, 0, 0, 255};

@@ -40,6 +40,9 @@ EditBox::EditBox()
     caret_ = LayerColor::create(Color4B{fontColor_.r, fontColor_.g, fontColor_.b, 255}, 2, fontSize_);
     caret_->setVisible(false);
     addChild(caret_, 2);
+    selection_ = LayerColor::create(Color4B{150, 196, 255, 255}, 1, 1);
+    selection_->setVisible(false);
+    addChild(selection_, 0);
     refreshLabels();
 }
 
@@ -57,7 +60,7 @@ void EditBox::setBackground(Scale9Sprite* background) {
         background_->setAnchorPoint(Vec2(0, 0));
         background_->setPosition(0, 0);
         background_->setContentSize(contentSize_);
-        addChild(background_, 0);
+        addChild(background_, -1);
     }
 }
 
@@ -95,6 +98,18 @@ void EditBox::stopCaret() {
     caret_->setVisible(false);
 }
 
+void EditBox::select(bool all) {
+    allSelected_ = all && !text_.empty();
+    if (!selection_) return;
+    selection_->setVisible(allSelected_);
+    if (!allSelected_) return;
+    // Behind the text, over the frame: the highlight a desktop field shows.
+    const float width = label_->getContentSize().width * label_->getScaleX();
+    const float height = fontSize_ * 1.3f;
+    selection_->setContentSize(Size(std::min(width + 4, contentSize_.width - kTextInset), height));
+    selection_->setPosition(kTextInset - 2, (contentSize_.height - height) / 2);
+}
+
 void EditBox::setText(const std::string& text) {
     std::string cut = maxLength_ > 0 ? utf8::truncate(text, static_cast<std::size_t>(maxLength_)) : text;
     if (inputMode_ == InputMode::SingleLine || inputMode_ == InputMode::EmailAddress) {
@@ -103,6 +118,7 @@ void EditBox::setText(const std::string& text) {
             if (c != '\n' && c != '\r') single += c;
         cut = single;
     }
+    select(false);
     if (cut == text_) return;
     text_ = cut;
     refreshLabels();
@@ -165,6 +181,7 @@ void EditBox::attachWithIME() {
     if (focused_) focused_->detachWithIME();
     focused_ = this;
     startCaret();
+    select(true);
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
@@ -172,19 +189,20 @@ void EditBox::detachWithIME() {
     if (focused_ != this) return;
     focused_ = nullptr;
     stopCaret();
+    select(false);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 
 bool EditBox::insertText(const std::string& text) {
     if (!focused_) return false;
     if (text == "\n" || text == "\r") return returnKey();
-    focused_->setText(focused_->text_ + text);
+    focused_->setText((focused_->allSelected_ ? std::string() : focused_->text_) + text);
     return true;
 }
 
 bool EditBox::deleteBackward() {
     if (!focused_) return false;
-    focused_->setText(utf8::dropLast(focused_->text_));
+    focused_->setText(focused_->allSelected_ ? std::string() : utf8::dropLast(focused_->text_));
     return true;
 }
 

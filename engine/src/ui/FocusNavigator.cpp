@@ -98,6 +98,8 @@ MenuItem* FocusNavigator::firstFocus(const std::vector<MenuItem*>& items) {
     if (scope) {
         const std::string name = scope->firstFocus();
         for (MenuItem* item : own)
+            if (!name.empty() && item->getName() == name) return item;
+        for (MenuItem* item : own)
             if (!name.empty() && item->getHandlerName() == name) return item;
     }
     // Nothing named: the top-left button, as a reader's eye starts.
@@ -120,9 +122,37 @@ void FocusNavigator::focus(MenuItem* item) {
 }
 
 void FocusNavigator::refresh(Node* root) {
+    // Buttons whose screen has gone are not come back to (nor kept alive).
+    for (auto it = covered_.begin(); it != covered_.end();) {
+        if ((*it)->isRunning()) {
+            ++it;
+            continue;
+        }
+        (*it)->release();
+        it = covered_.erase(it);
+    }
     std::vector<MenuItem*> items = candidates(root);
-    if (focused_ && focused_->isRunning() && std::find(items.begin(), items.end(), focused_) != items.end()) return;
+    auto reachable = [&](MenuItem* item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+    if (focused_ && focused_->isRunning() && reachable(focused_)) return;
+    // Still on the stage, shown and enabled, yet out of reach: an overlay came over it.
+    if (focused_ && focused_->isRunning() && focused_->isVisible() && focused_->isEnabled()) {
+        focused_->retain();
+        covered_.push_back(focused_);
+    }
+    if (!covered_.empty() && reachable(covered_.back())) {
+        // Its overlay is gone: back to the button that opened it.
+        MenuItem* item = covered_.back();
+        covered_.pop_back();
+        focus(item);
+        item->release();
+        return;
+    }
     focus(firstFocus(items));
+}
+
+void FocusNavigator::forgetCovered() {
+    for (MenuItem* item : covered_) item->release();
+    covered_.clear();
 }
 
 bool FocusNavigator::move(Node* root, Direction direction) {
@@ -143,6 +173,7 @@ void FocusNavigator::setShown(bool shown) {
 }
 
 void FocusNavigator::clear() {
+    forgetCovered();
     if (focused_) focused_->setFocused(false);
     setRetained(focused_, static_cast<MenuItem*>(nullptr));
 }

@@ -33,22 +33,28 @@ bool MenuItem::containsWorldPoint(const Vec2& world) const {
 void MenuItem::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     Node::visit(renderer, parentToWorld);
     if (!focused_ || !visible_) return;
-    // Four bars just outside the content rectangle, in the item's own space so a
-    // scaled or rotated button is outlined along its edges.
+    // Two rings just outside the content rectangle, a light one against the
+    // button and a dark one around it, so the outline shows on a light button
+    // as well as a dark one. In the item's own space, so a scaled or rotated
+    // button is outlined along its edges.
     AffineTransform toWorld = parentToWorld.concat(nodeToParentTransform());
     float sx = std::abs(scaleX_) > 0.01f ? std::abs(scaleX_) : 1, sy = std::abs(scaleY_) > 0.01f ? std::abs(scaleY_) : 1;
-    const float tx = kFocusOutline / sx, ty = kFocusOutline / sy;
     const float w = contentSize_.width, h = contentSize_.height;
-    const Rect bars[4] = {Rect(-tx, -ty, w + 2 * tx, ty), Rect(-tx, h, w + 2 * tx, ty), Rect(-tx, 0, tx, h),
-                          Rect(w, 0, tx, h)};
-    for (const Rect& bar : bars) {
-        const float x0 = bar.origin.x, y0 = bar.origin.y, x1 = x0 + bar.size.width, y1 = y0 + bar.size.height;
-        const Vec2 corners[4] = {toWorld.apply(Vec2(x0, y0)), toWorld.apply(Vec2(x1, y0)), toWorld.apply(Vec2(x0, y1)),
-                                 toWorld.apply(Vec2(x1, y1))};
-        Vertex quad[4];
-        for (int i = 0; i < 4; ++i) quad[i] = Vertex{corners[i].x, corners[i].y, 0, 0, kFocusColor};
-        renderer.addQuad(0, BlendFunc::alphaPremultiplied(), quad);
-    }
+    auto ring = [&](float inset, float thickness, const Color4B& color) {
+        const float ox = inset / sx, oy = inset / sy, tx = thickness / sx, ty = thickness / sy;
+        const Rect bars[4] = {Rect(-ox - tx, -oy - ty, w + 2 * (ox + tx), ty), Rect(-ox - tx, h + oy, w + 2 * (ox + tx), ty),
+                              Rect(-ox - tx, -oy, tx, h + 2 * oy), Rect(w + ox, -oy, tx, h + 2 * oy)};
+        for (const Rect& bar : bars) {
+            const float x0 = bar.origin.x, y0 = bar.origin.y, x1 = x0 + bar.size.width, y1 = y0 + bar.size.height;
+            const Vec2 corners[4] = {toWorld.apply(Vec2(x0, y0)), toWorld.apply(Vec2(x1, y0)), toWorld.apply(Vec2(x0, y1)),
+                                     toWorld.apply(Vec2(x1, y1))};
+            Vertex quad[4];
+            for (int i = 0; i < 4; ++i) quad[i] = Vertex{corners[i].x, corners[i].y, 0, 0, color};
+            renderer.addQuad(0, BlendFunc::alphaPremultiplied(), quad);
+        }
+    };
+    ring(0, kFocusOutline, kFocusColor);
+    ring(kFocusOutline, kFocusEdge, kFocusEdgeColor);
 }
 
 MenuItemImage* MenuItemImage::create() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -242,6 +243,46 @@ void ScrollView::reveal(Node* descendant) {
     if (direction_ != Direction::Horizontal) offset.y += shift(low.y, high.y, view.height);
     if (offset.x == getContentOffset().x && offset.y == getContentOffset().y) return;
     setContentOffset(clampOffset(offset), true);
+}
+
+void ScrollView::scrollBy(float points) {
+    if (!container_) return;
+    stopDeceleration();
+    container_->stopActionByTag(kOffsetActionTag);
+    Vec2 offset = getContentOffset();
+    // The end of a vertical view's content is its bottom: the container moves up.
+    if (direction_ == Direction::Horizontal) offset.x -= points;
+    else offset.y += points;
+    setContentOffset(clampOffset(offset));
+}
+
+namespace {
+void collectScrollViews(Node* node, std::vector<ScrollView*>& views) {
+    if (!node->isVisible()) return;
+    if (auto* view = dynamic_cast<ScrollView*>(node); view && view->isTouchEnabled() && view->isRunning())
+        views.push_back(view);
+    for (Node* child : node->getChildren()) collectScrollViews(child, views);
+}
+} // namespace
+
+bool ScrollView::wheelAt(Node* root, const Vec2& point, float points) {
+    if (!root) return false;
+    std::vector<ScrollView*> views;
+    collectScrollViews(root, views);
+    // Drawn later is on top; of those, the one a touch tries first (the lowest priority).
+    std::reverse(views.begin(), views.end());
+    std::stable_sort(views.begin(), views.end(), [](const ScrollView* a, const ScrollView* b) {
+        return a->getTouchPriority() < b->getTouchPriority();
+    });
+    for (ScrollView* view : views) {
+        const Size& size = view->getContentSize();
+        const Vec2 local = view->convertToNodeSpace(point);
+        if (Rect(0, 0, size.width, size.height).containsPoint(local)) {
+            view->scrollBy(points);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace engine

@@ -14,6 +14,7 @@
 #include "bridges/CQVideoPlayer.h"
 #include "bridges/FacebookInfoListener.h"
 #include "bridges/FacebookX.h"
+#include "bridges/HostChannel.h"
 #include "bridges/MonsterShareScreen.h"
 #include "bridges/Newsletter.h"
 #include "bridges/NewsletterListener.h"
@@ -151,6 +152,15 @@ std::optional<std::string> run(const std::string& operation, const Args& a) {
         {"subscribeEmail",
          [](const Args& a) { Newsletter::sharedInstance()->subscribeEmail(arg(a, 0)); return std::nullopt; }},
         {"getUserId", [](const Args&) { return std::optional<std::string>(Scoreoid::sharedInstance()->getUserId()); }},
+        // The services the installed channel (the JNI one) says the host has, joined by '|'.
+        {"servicesOffered",
+         [](const Args&) {
+             std::string offered;
+             for (HostService service : HostChannel::kServices)
+                 if (HostChannel::current().offers(service))
+                     offered += (offered.empty() ? "" : "|") + std::string(HostChannel::serviceName(service));
+             return std::optional<std::string>(offered);
+         }},
     };
     auto found = operations.find(operation);
     if (found == operations.end()) {

@@ -51,6 +51,10 @@ public:
     void startAnimation() { animating_ = true; }
     void stopAnimation() { animating_ = false; }
     bool isAnimating() const { return animating_; }
+    // The game asks to be closed (the player chose to leave it); the platform's
+    // loop ends after the frame. Platforms that leave by their own means ignore it.
+    void requestEnd() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     // Everything is drawn flat in scene order with an orthographic 2D projection,
@@ -95,6 +99,7 @@ private:
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
     bool animating_ = true;
+    bool endRequested_ = false;
     double animationInterval_ = 1.0 / 60;
     bool depthTest_ = false;
     Color4B clearColor_{0, 0, 0, 255};

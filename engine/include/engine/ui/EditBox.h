@@ -68,8 +68,11 @@ public:
     // Seconds the caret stays on, then off.
     static constexpr float kCaretBlink = 0.5f;
 
-    // Keyboard focus.
+    // Keyboard focus. Taking it selects a text already there, so what is typed
+    // replaces it (a pre-filled name is typed over, not added to); the first
+    // key or a delete ends the selection.
     void attachWithIME();
+    bool isAllSelected() const { return allSelected_; }
     void detachWithIME();
     bool isFocused() const { return focused_ == this; }
     static EditBox* getFocused() { return focused_; }
@@ -89,6 +92,7 @@ protected:
     void placeCaret();
     void startCaret();
     void stopCaret();
+    void select(bool all);
     TargetedTouchDelegate* delegateKey() { return this; }
 
     static EditBox* focused_;
@@ -108,6 +112,8 @@ protected:
     LabelTTF* label_ = nullptr;
     LabelTTF* placeholderLabel_ = nullptr;
     LayerColor* caret_ = nullptr;
+    LayerColor* selection_ = nullptr;
+    bool allSelected_ = false;
     int touchPriority_;
 };
 

@@ -28,14 +28,16 @@ public:
     static std::vector<MenuItem*> candidates(Node* root);
     // Of `from` and the candidates `items`, the one nearest in `direction`, or null.
     static MenuItem* nearest(const MenuItem* from, const std::vector<MenuItem*>& items, Direction direction);
-    // The item a screen's focus starts on: the one its scope names, else the
-    // top-left one of the scope of the first candidate.
+    // The item a screen's focus starts on: the one its scope names (by handler
+    // or member name), else the top-left one of the scope of the first candidate.
     static MenuItem* firstFocus(const std::vector<MenuItem*>& items);
     // The nearest FocusScope among `node` and its ancestors, or null.
     static FocusScope* scopeOf(const Node* node);
 
     // Once a frame: a focus that is gone (its screen left, it was hidden or
-    // disabled, an overlay came over it) goes to the first focus of what is up now.
+    // disabled, an overlay came over it) goes to the first focus of what is up
+    // now. A button an overlay covered gets the focus back when the overlay
+    // goes: closing Help puts the focus on the Help button again.
     void refresh(Node* root);
     // Moves the focus (refreshing first). A hidden focus is only shown, not moved,
     // so the player sees where it is before it goes anywhere. False when nothing moved.
@@ -50,7 +52,10 @@ public:
 private:
     void focus(MenuItem* item);
 
+    void forgetCovered();
+
     MenuItem* focused_ = nullptr;  // retained
+    std::vector<MenuItem*> covered_;  // retained: focused items an overlay came over, oldest first
     bool shown_ = true;
 };
 

@@ -31,14 +31,16 @@ public:
     bool isEnabled() const { return enabled_; }
     // Whether a point in world space lies on the item.
     bool containsWorldPoint(const Vec2& world) const;
-    // The keyboard's or gamepad's focus: a focused item is drawn with an outline
-    // around it, above its images.
+    // The keyboard's or gamepad's focus: a focused item is drawn with a two-tone
+    // outline around it (yellow inside, near-black outside), above its images.
     void setFocused(bool focused) { focused_ = focused; }
     bool isFocused() const { return focused_; }
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
-    static constexpr float kFocusOutline = 3.0f;  // points
+    static constexpr float kFocusOutline = 3.0f;  // points, the light ring
     static constexpr Color4B kFocusColor{255, 214, 0, 255};
+    static constexpr float kFocusEdge = 2.0f;     // points, the dark ring around it
+    static constexpr Color4B kFocusEdgeColor{28, 16, 6, 255};
 
 protected:
     MenuItem() { anchorPoint_ = Vec2(0.5f, 0.5f); }

@@ -56,6 +56,12 @@ public:
     // Scrolls (animated) just far enough that `descendant`, a node inside the
     // container, lies within the view; a paging view turns to its page instead.
     virtual void reveal(Node* descendant);
+    // Moves the content by `points` along the view's direction (positive: on
+    // towards the end, down a vertical text), within its bounds.
+    void scrollBy(float points);
+    // A mouse wheel over `point` (world space): the scroll view there that a
+    // touch would reach first takes it. False when none is under the point.
+    static bool wheelAt(Node* root, const Vec2& point, float points);
 
     // Touch dispatch: priority 0, not swallowing, unless changed.
     void setTouchPriority(int priority);

@@ -47,6 +47,7 @@ public final class Driver {
                     notificationGate();
                     facebookLogLines();
                     openudid();
+                    services();
                     userId();
                     hostFailuresAndThreads();
                     entryPoints();
@@ -276,6 +277,13 @@ public final class Driver {
         checkEquals(null, Probe.trigger("openudidValue", args()), "OpenudidX::value passes a null answer on as null");
         Recorder.deviceId = "java-device-7";
         Recorder.takeCalls();
+    }
+
+    // The phone host has every service the game can ask for: no button is hidden there.
+    static void services() {
+        reset();
+        checkEquals("video|more games|web browser|social network", Probe.trigger("servicesOffered", args()),
+                    "the JNI channel offers every service");
     }
 
     static void userId() {
