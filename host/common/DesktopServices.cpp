@@ -65,17 +65,18 @@ DesktopServices::DesktopServices(std::string dataDir, std::string leaderboardUrl
     : dataDir_(std::move(dataDir)), self_(std::make_shared<DesktopServices*>(this)) {
     const std::string file = dataDir_ + kLeaderboardFile;
     std::string service = leaderboardUrl.empty() ? LocalLeaderboard::serviceUrl(file) : leaderboardUrl;
-    if (!service.empty() && !OnlineLeaderboard::isServiceAddress(service)) {
-        engine::logWarning("desktop leaderboard: \"%s\" in %s is not an http or https address; the leaderboard "
-                           "stays on this computer",
-                           service.c_str(), file.c_str());
-        service.clear();
-    }
 #ifdef __EMSCRIPTEN__
     if (!service.empty()) {
         engine::logWarning("leaderboard: the page does not reach the online service at %s; the leaderboard stays in "
                            "this browser",
                            service.c_str());
+        service.clear();
+    }
+#else
+    if (!service.empty() && !OnlineLeaderboard::isServiceAddress(service)) {
+        engine::logWarning("desktop leaderboard: \"%s\" in %s is not an http or https address; the leaderboard "
+                           "stays on this computer",
+                           service.c_str(), file.c_str());
         service.clear();
     }
 #endif
