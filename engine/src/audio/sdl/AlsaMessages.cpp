@@ -1,6 +1,8 @@
 #include "engine/audio/AlsaMessages.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 namespace engine {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // ALSA's own types, spelled out: the program does not build against ALSA's
@@ -51,12 +54,18 @@ bool install() {
 }
 
 } // namespace
+#endif
 
 bool AlsaMessages::routeToLog() {
+#ifdef __EMSCRIPTEN__
+    // A browser has no ALSA, and a page cannot open libraries at run time.
+    return false;
+#else
     static std::once_flag once;
     static bool routed = false;
     std::call_once(once, [] { routed = install(); });
     return routed;
+#endif
 }
 
 } // namespace engine
