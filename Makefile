@@ -15,7 +15,7 @@ PLAYER_ARGS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_T
 FUZZ_SECONDS ?= 5
 
 WEB          := build-web
-WEB_JOBS     ?= 6
+WEB_JOBS     ?= $(JOBS)
 WEB_PORT     ?= 8036
 
 .PHONY: play test package web web-serve web-test web-bench
