@@ -65,13 +65,14 @@ DesktopServices::DesktopServices(std::string dataDir, std::string leaderboardUrl
     : dataDir_(std::move(dataDir)), self_(std::make_shared<DesktopServices*>(this)) {
     const std::string file = dataDir_ + kLeaderboardFile;
     std::string service = leaderboardUrl.empty() ? LocalLeaderboard::serviceUrl(file) : leaderboardUrl;
+#ifndef __EMSCRIPTEN__
     if (!service.empty() && !OnlineLeaderboard::isServiceAddress(service)) {
         engine::logWarning("desktop leaderboard: \"%s\" in %s is not an http or https address; the leaderboard "
                            "stays on this computer",
                            service.c_str(), file.c_str());
         service.clear();
     }
-#ifdef __EMSCRIPTEN__
+#else
     if (!service.empty()) {
         engine::logWarning("leaderboard: the page does not reach the online service at %s; the leaderboard stays in "
                            "this browser",
