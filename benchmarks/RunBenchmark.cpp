@@ -152,11 +152,18 @@ int main(int argc, char** argv) {
     const double physicsMedian = median(physicsUs);
     std::printf("{\"backend\":\"%s\",\"frames\":%zu,\"frame_us_median\":%.2f,\"frame_us_p99\":%.2f,"
                 "\"physics_us_median\":%.2f,\"physics_us_p99\":%.2f,\"ratio\":%.3f,\"draw_calls_mean\":%.1f,"
-                "\"frame_us_mean\":%.2f,\"physics_us_mean\":%.2f}\n",
+                "\"frame_us_mean\":%.2f,\"physics_us_mean\":%.2f,\"frame_us_mean_by_thousand\":[",
                 bench.gl ? "gl" : "null", frameUs.size(), frameMedian, percentile(frameUs, 99), physicsMedian,
                 percentile(physicsUs, 99), physicsMedian > 0 ? frameMedian / physicsMedian : 0.0,
                 frameUs.empty() ? 0.0 : static_cast<double>(drawCalls) / static_cast<double>(frameUs.size()),
                 mean(frameUs), mean(physicsUs));
+    // The frame's mean over each thousand frames, as the browser's page gives it.
+    for (std::size_t from = 0; from < frameUs.size(); from += 1000) {
+        const std::vector<double> part(frameUs.begin() + static_cast<long>(from),
+                                       frameUs.begin() + static_cast<long>(std::min(from + 1000, frameUs.size())));
+        std::printf("%s%.2f", from ? "," : "", mean(part));
+    }
+    std::printf("]}\n");
     std::fprintf(stderr, "ridgehaul-bench: %s\n", report.c_str());
     return frameUs.empty() ? 1 : 0;
 }

@@ -233,6 +233,18 @@ void WebHost::finishBench() {
                   physics > 0 ? frame / physics : 0.0, mean(benchFrameUs_), mean(benchPhysicsUs_),
                   options_.benchPaced ? "true" : "false");
     benchResult_ = line;
+    // The frame's mean over each thousand frames: the browser compiles the game's code
+    // again, optimised, while it runs, so the first thousands are slower.
+    benchResult_.pop_back();
+    benchResult_ += ",\"frame_us_mean_by_thousand\":[";
+    for (std::size_t from = 0; from < benchFrameUs_.size(); from += 1000) {
+        const std::vector<double> part(benchFrameUs_.begin() + static_cast<long>(from),
+                                       benchFrameUs_.begin() + static_cast<long>(std::min(from + 1000, benchFrameUs_.size())));
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%s%.2f", from ? "," : "", mean(part));
+        benchResult_ += figure;
+    }
+    benchResult_ += "]}";
     std::printf("%s\nridgehaul: %s\n", benchResult_.c_str(), RunStart::report().c_str());
     std::fflush(stdout);
     emscripten_cancel_main_loop();

@@ -74,11 +74,16 @@ def main():
     native = json.load(open(os.path.join(site, "bench-native.json")))
     print("native:  " + json.dumps(native))
     print("browser: " + json.dumps(web) + ("" if isolated else "  (not cross-origin isolated: a coarse clock)"))
-    # The browser's medians fall on its clock's 5 µs grid, so the means are compared too.
+    # The browser's medians fall on its clock's 5 µs grid, so the means are compared too;
+    # its first thousand frames run while it still optimises the code, so the last
+    # thousand's means are compared as well.
     print("browser frame / native frame: median %.2f, mean %.2f; step: median %.2f, mean %.2f (goal for the frame: at most 2)"
           % (web["frame_us_median"] / native["frame_us_median"], web["frame_us_mean"] / native["frame_us_mean"],
              web["physics_us_median"] / native["physics_us_median"],
              web["physics_us_mean"] / native["physics_us_mean"]))
+    print("the last thousand frames' means: browser %.2f µs, native %.2f µs: %.2f" %
+          (web["frame_us_mean_by_thousand"][-1], native["frame_us_mean_by_thousand"][-1],
+           web["frame_us_mean_by_thousand"][-1] / native["frame_us_mean_by_thousand"][-1]))
     if profile_file:
         print("the page's own time by function (%s):" % profile_file)
         for share, name in hot_functions(profile):
