@@ -45,7 +45,10 @@ std::unique_ptr<AudioBackend> SDLMixerAudioBackend::open() {
 
 std::unique_ptr<SDLMixerAudioBackend> SDLMixerAudioBackend::tryOpen(std::string& error) {
     if (!SdlLibrary::open(SdlLibrary::Part::Mixer, error)) return nullptr;
+#ifndef __EMSCRIPTEN__
+    // A browser has no ALSA, and no dlopen to look for it with (the page would abort).
     AlsaMessages::routeToLog();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
