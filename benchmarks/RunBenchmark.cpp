@@ -6,8 +6,12 @@
 // backend in use); the physics step of the same frame is timed by the driving
 // screen with the steady clock around b2World::Step. One JSON line goes to stdout:
 //   {"backend":"null","frames":3000,"frame_us_median":...,"physics_us_median":...,"ratio":...,...}
+// (the means beside the medians are what the browser's page compares best: its clock
+// reads in steps of 5 µs, so its medians fall on that grid while its means do not).
 // With --gl the frames are drawn by the OpenGL backend into a window (run it
 // under Xvfb without a display), and each frame waits for the GPU to finish.
+// With --paced the frames come a sixtieth of a second apart, as on a display,
+// instead of back to back (the browser's page has the same switch, ?paced=1).
 #include <SDL.h>
 #include <box2d/box2d.h>
 #include <epoxy/gl.h>
@@ -34,6 +38,7 @@ constexpr long kDefaultFrames = 3000;
 
 struct BenchOptions {
     bool gl = false;
+    bool paced = false;
     long frames = kDefaultFrames;
     std::string assets;
 };
@@ -43,6 +48,8 @@ bool parseArgs(int argc, char** argv, BenchOptions& options) {
         const std::string arg = argv[i];
         if (arg == "--gl") {
             options.gl = true;
+        } else if (arg == "--paced") {
+            options.paced = true;
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::strtol(argv[++i], nullptr, 10);
             if (options.frames <= 0) return false;
@@ -62,6 +69,12 @@ double median(std::vector<double> values) {
     return values[mid];
 }
 
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -76,7 +89,7 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     BenchOptions bench;
     if (!parseArgs(argc, argv, bench)) {
-        std::fprintf(stderr, "usage: ridgehaul-bench [--gl] [--frames N] [--assets DIR]\n");
+        std::fprintf(stderr, "usage: ridgehaul-bench [--gl] [--paced] [--frames N] [--assets DIR]\n");
         return 2;
     }
     ScratchDir scratch;
@@ -117,6 +130,9 @@ int main(int argc, char** argv) {
             while (SDL_PollEvent(&event)) {
             }
         }
+        // A display's pace: the frame starts after the rest of a sixtieth of a second
+        // asleep, with the caches as the machine's other work left them.
+        if (bench.paced) usleep(static_cast<useconds_t>(dt * 1e6f));
         RunStart::driveDemo();
         const Clock::time_point start = Clock::now();
         director.mainLoop(dt);
@@ -135,10 +151,19 @@ int main(int argc, char** argv) {
     const double frameMedian = median(frameUs);
     const double physicsMedian = median(physicsUs);
     std::printf("{\"backend\":\"%s\",\"frames\":%zu,\"frame_us_median\":%.2f,\"frame_us_p99\":%.2f,"
-                "\"physics_us_median\":%.2f,\"physics_us_p99\":%.2f,\"ratio\":%.3f,\"draw_calls_mean\":%.1f}\n",
+                "\"physics_us_median\":%.2f,\"physics_us_p99\":%.2f,\"ratio\":%.3f,\"draw_calls_mean\":%.1f,"
+                "\"frame_us_mean\":%.2f,\"physics_us_mean\":%.2f,\"frame_us_mean_by_thousand\":[",
                 bench.gl ? "gl" : "null", frameUs.size(), frameMedian, percentile(frameUs, 99), physicsMedian,
                 percentile(physicsUs, 99), physicsMedian > 0 ? frameMedian / physicsMedian : 0.0,
-                frameUs.empty() ? 0.0 : static_cast<double>(drawCalls) / static_cast<double>(frameUs.size()));
+                frameUs.empty() ? 0.0 : static_cast<double>(drawCalls) / static_cast<double>(frameUs.size()),
+                mean(frameUs), mean(physicsUs));
+    // The frame's mean over each thousand frames, as the browser's page gives it.
+    for (std::size_t from = 0; from < frameUs.size(); from += 1000) {
+        const std::vector<double> part(frameUs.begin() + static_cast<long>(from),
+                                       frameUs.begin() + static_cast<long>(std::min(from + 1000, frameUs.size())));
+        std::printf("%s%.2f", from ? "," : "", mean(part));
+    }
+    std::printf("]}\n");
     std::fprintf(stderr, "ridgehaul-bench: %s\n", report.c_str());
     return frameUs.empty() ? 1 : 0;
 }

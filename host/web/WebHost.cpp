@@ -125,6 +125,10 @@ void WebHost::frame() {
             return;
         }
     }
+    if (options_.benchFrames > 0) {
+        runBenchFrames();
+        return;
+    }
     auto& director = engine::Director::shared();
     const double frameStart = emscripten_get_now();
     handleEvents();
@@ -144,24 +148,44 @@ void WebHost::frame() {
         engine::logWarning("%s", scriptFailure_.c_str());
         script_.reset();
     }
-    if (options_.benchFrames > 0) RunStart::driveDemo();
     input_.beforeFrame();
-    // A script or the benchmark counts frames; play follows the browser's clock,
-    // held to what the game's steps are made for.
+    // A script counts frames; play follows the browser's clock, held to what the
+    // game's steps are made for.
     const double elapsed = (frameStart - lastFrameMs_) / 1000.0;
     lastFrameMs_ = frameStart;
     const bool fixed = options_.fixedDt || (script_ && script_->state() == ScriptRunner::State::Running);
-    const double loopStart = emscripten_get_now();
     director.mainLoop(fixed ? kFrameDt : static_cast<float>(std::clamp(elapsed, 1.0 / 240, 1.0 / 20)));
     ++framesDrawn_;
-    // The benchmark times the game's frame alone, as the desktop's bench program does,
-    // from the first frame with the run's world on.
-    PlayLayer* play = PlayLayer::running();
-    if (options_.benchFrames > 0 && play && play->getWorld())
-        benchFrameUs_.push_back((emscripten_get_now() - loopStart) * 1000.0);
     takeScreenshots();
     saves_->afterFrame();
-    if (options_.benchFrames > 0 && framesDrawn_ == options_.benchFrames) finishBench();
+}
+
+// The bench run plays its frames back to back, as the native bench program does, so a
+// frame meets the caches and the processor as warm as the native one's rather than
+// after a sixtieth of a second of sleep; every few tens of milliseconds it hands the
+// page back, so the tab stays alive. Paced (?paced=1), it plays one frame a timer tick
+// instead, as the game does. Each frame is the game's frame alone (the
+// director's main loop with the demo's driving before it), from the first frame with
+// the run's world on, and its physics step beside it, as the native program counts them.
+void WebHost::runBenchFrames() {
+    constexpr double kSliceMs = 25;
+    handleEvents();
+    auto& director = engine::Director::shared();
+    const double sliceStart = emscripten_get_now();
+    for (bool first = true; framesDrawn_ < options_.benchFrames; first = false) {
+        if (!first && (options_.benchPaced || emscripten_get_now() - sliceStart >= kSliceMs)) break;
+        RunStart::driveDemo();
+        const double start = emscripten_get_now();
+        director.mainLoop(kFrameDt);
+        const double us = (emscripten_get_now() - start) * 1000.0;
+        ++framesDrawn_;
+        PlayLayer* play = PlayLayer::running();
+        if (!play || !play->getWorld()) continue;
+        benchFrameUs_.push_back(us);
+        benchPhysicsUs_.push_back(play->getLastStepMicroseconds());
+    }
+    saves_->afterFrame();
+    if (framesDrawn_ == options_.benchFrames) finishBench();
 }
 
 void WebHost::handleEvents() {
@@ -188,15 +212,39 @@ void WebHost::takeScreenshots() {
 }
 
 void WebHost::finishBench() {
-    std::vector<double> us = benchFrameUs_;
-    std::sort(us.begin(), us.end());
-    const auto at = [&](double share) {
+    const auto at = [](std::vector<double> us, double share) {
+        std::sort(us.begin(), us.end());
         return us.empty() ? 0.0 : us[std::min(us.size() - 1, static_cast<std::size_t>(share * static_cast<double>(us.size() - 1) + 0.5))];
     };
-    char line[256];
-    std::snprintf(line, sizeof line, "{\"backend\":\"null\",\"frames\":%zu,\"frame_us_median\":%.2f,\"frame_us_p99\":%.2f}",
-                  us.size(), at(0.5), at(0.99));
+    const double frame = at(benchFrameUs_, 0.5), physics = at(benchPhysicsUs_, 0.5);
+    // The page's clock reads in steps of 5 µs, so the medians fall on that grid; the
+    // means do not (the browser rounds each reading up or down at random).
+    const auto mean = [](const std::vector<double>& us) {
+        double sum = 0;
+        for (double v : us) sum += v;
+        return us.empty() ? 0.0 : sum / static_cast<double>(us.size());
+    };
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "{\"backend\":\"null\",\"frames\":%zu,\"frame_us_median\":%.2f,\"frame_us_p99\":%.2f,"
+                  "\"physics_us_median\":%.2f,\"physics_us_p99\":%.2f,\"ratio\":%.3f,\"frame_us_mean\":%.2f,"
+                  "\"physics_us_mean\":%.2f,\"paced\":%s}",
+                  benchFrameUs_.size(), frame, at(benchFrameUs_, 0.99), physics, at(benchPhysicsUs_, 0.99),
+                  physics > 0 ? frame / physics : 0.0, mean(benchFrameUs_), mean(benchPhysicsUs_),
+                  options_.benchPaced ? "true" : "false");
     benchResult_ = line;
+    // The frame's mean over each thousand frames: the browser compiles the game's code
+    // again, optimised, while it runs, so the first thousands are slower.
+    benchResult_.pop_back();
+    benchResult_ += ",\"frame_us_mean_by_thousand\":[";
+    for (std::size_t from = 0; from < benchFrameUs_.size(); from += 1000) {
+        const std::vector<double> part(benchFrameUs_.begin() + static_cast<long>(from),
+                                       benchFrameUs_.begin() + static_cast<long>(std::min(from + 1000, benchFrameUs_.size())));
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%s%.2f", from ? "," : "", mean(part));
+        benchResult_ += figure;
+    }
+    benchResult_ += "]}";
     std::printf("%s\nridgehaul: %s\n", benchResult_.c_str(), RunStart::report().c_str());
     std::fflush(stdout);
     emscripten_cancel_main_loop();

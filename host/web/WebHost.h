@@ -52,6 +52,7 @@ private:
     bool start();
     void handleEvents();
     void takeScreenshots();
+    void runBenchFrames();
     void finishBench();
 
     // What the script does, through the same paths as the mouse and keyboard.
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<ScriptRunner> script_;
     std::vector<std::string> pendingScreenshots_;
     std::vector<double> benchFrameUs_;
+    std::vector<double> benchPhysicsUs_;
     std::string benchResult_;
     bool started_ = false;
     bool failed_ = false;

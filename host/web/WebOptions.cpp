@@ -29,6 +29,8 @@ std::optional<WebOptions> WebOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.seedGiven = true;
+        } else if (arg == "--paced") {
+            options.benchPaced = true;
         } else if (arg == "--bench" && hasValue) {
             if (!number(args[++i], options.benchFrames) || options.benchFrames <= 0) {
                 error = "--bench needs a frame count above 0, not " + args[i];
@@ -39,6 +41,11 @@ std::optional<WebOptions> WebOptions::parse(const std::vector<std::string>& args
             error = "unknown page argument " + arg;
             return std::nullopt;
         }
+    }
+    // The native bench plays its run with seed 1; the page's plays the same one unless told otherwise.
+    if (options.benchFrames > 0 && !options.seedGiven) {
+        options.seed = 1;
+        options.seedGiven = true;
     }
     return options;
 }

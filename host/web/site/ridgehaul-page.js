@@ -5,7 +5,7 @@
 //
 // Page parameters: ?leaderboard=https://host (the online leaderboard service),
 // ?seed=N, ?fixed-dt=1 (a frame is always 1/60 s: what tests count on),
-// bench.html: ?frames=N.
+// bench.html: ?frames=N, ?paced=1 (one frame a sixtieth of a second, not back to back).
 (function () {
   "use strict";
   var params = new URLSearchParams(window.location.search);
@@ -15,6 +15,7 @@
   if (params.get("seed")) args.push("--seed", params.get("seed"));
   if (params.get("fixed-dt")) args.push("--fixed-dt");
   if (bench) args.push("--bench", params.get("frames") || "3000");
+  if (bench && params.get("paced")) args.push("--paced");
 
   // The same choice the game makes from its frame's height in pixels.
   function artSet() {
