@@ -457,6 +457,52 @@ TEST_F(ScreensTest, PauseShowsTheRunSoFar) {
     overlay->release();
 }
 
+// The longest shipped names are wider than the pause panel: they wrap to two
+// lines at the size of the other rows, and the rows keep clear of each other,
+// of the missions line and of the buttons.
+TEST_F(ScreensTest, EveryPauseMissionLineFitsThePanel) {
+    openRun();
+    for (const char* name : {"Get caught by the police between 2 and 2.5 miles", "Drive 1 mile",
+                             "Deliver 2 pieces of cargo in one run"}) {
+        auto* mission = new Achievement();
+        mission->name = name;
+        state->missions.emplace_back(mission);
+    }
+    closeShop();
+    stepFrames(30);
+    tap("pauseBtn");
+    stepFrames(30);  // "PauseEnter" done
+    PauseLayer* overlay = layer->getPauseOverlay();
+    ASSERT_NE(overlay, nullptr);
+    Node* count = overlay->getMember("numachLabel");
+    ASSERT_NE(count, nullptr);
+    Node* resume = named("resumeBtn");
+    ASSERT_NE(resume, nullptr);
+    // Boxes on the screen: the buttons sit in a menu of their own.
+    auto screenBox = [](Node* node) {
+        const engine::Size size = node->getContentSize();
+        const Vec2 low = node->convertToWorldSpace(Vec2(0, 0)), high = node->convertToWorldSpace(Vec2(size.width, size.height));
+        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    Node* content = count->getParent();
+    const float panelRight = content->convertToWorldSpace(Vec2(186, 0)).x;
+    bool wrapped = false;
+    for (int i = 1; i <= 3; ++i) {
+        Node* line = overlay->getMember("ach" + std::to_string(i) + "Label");
+        ASSERT_NE(line, nullptr);
+        wrapped |= textOf(line).find('\n') != std::string::npos;
+        const engine::Rect box = screenBox(line);
+        EXPECT_LE(box.getMaxX(), panelRight + 0.01f) << textOf(line);  // inside the panel's frame
+        EXPECT_FLOAT_EQ(line->getScaleX(), count->getScaleX()) << textOf(line);  // as big as the other text
+        EXPECT_LE(box.getMaxY(), screenBox(count).getMinY() + 0.01f) << textOf(line);
+        EXPECT_GE(box.getMinY(), screenBox(resume).getMaxY()) << textOf(line);
+        if (i == 1) continue;
+        Node* above = overlay->getMember("ach" + std::to_string(i - 1) + "Label");
+        EXPECT_LE(box.getMaxY(), screenBox(above).getMinY() + 0.01f) << textOf(above) << " / " << textOf(line);
+    }
+    EXPECT_TRUE(wrapped) << "the police mission is too long for one line";
+}
+
 TEST_F(ScreensTest, RecordFlagStandsAtTheBestDistanceAndTheGhostWaitsForTheFirstPress) {
     DBUtil* db = DBUtil::sharedInstance();
     ASSERT_NE(db, nullptr);
