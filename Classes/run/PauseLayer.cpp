@@ -1,10 +1,10 @@
 #include "run/PauseLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "progress/Achievement.h"
 #include "shell/GameState.h"
-#include "shell/LabelFit.h"
 #include "shell/OverlayLayerLoader.h"
 #include "run/PauseLayerLoader.h"
 #include "run/PlayLayer.h"
@@ -29,6 +29,10 @@ constexpr MemberKind kMembers[] = {{"locSprite", false}, {"coinsLabel", true}, {
 // Where the mission lines must end, from the overlay's centre: inside the
 // panel's frame (the panel is 400 points wide).
 constexpr float kMissionsRight = 186;
+// The room a wrapped mission name may push the rows into: from under the
+// missions line down to just above the Resume and Quit buttons.
+constexpr float kMissionsTop = 17;
+constexpr float kMissionsBottom = -74;
 
 } // namespace
 
@@ -96,24 +100,34 @@ void PauseLayer::setGameState(GameState* state) {
     }
     PlayLayerHud::setText(getMember("coinsLabel"), numberWithCommas(state->runCoins));
     PlayLayerHud::setText(getMember("distanceLabel"), numberWithCommas(static_cast<int>(state->distance)));
-    for (int i = 1; i <= 3; ++i) {
-        for (const std::string& name : {"star" + std::to_string(i), "ach" + std::to_string(i) + "Label"})
-            if (engine::Node* node = getMember(name)) node->setVisible(false);
+    MissionRows::Stars stars{};
+    MissionRows::Labels labels{};
+    for (int i = 0; i < MissionRows::kRows; ++i) {
+        const std::string n = std::to_string(i + 1);
+        stars[i] = dynamic_cast<engine::Sprite*>(getMember("star" + n));
+        labels[i] = dynamic_cast<engine::LabelBMFont*>(getMember("ach" + n + "Label"));
     }
+    if (!rowsNoted_) {
+        rowGeometry_ = MissionRows::noteGeometry(labels);
+        rowGeometry_.top = std::max(rowGeometry_.top, kMissionsTop);
+        rowGeometry_.bottom = std::min(rowGeometry_.bottom, kMissionsBottom);
+        rowsNoted_ = true;
+    }
+    MissionRows::hideAll(stars, labels);
     PlayLayerHud::setText(getMember("numachLabel"), MissionRows::countLine(state->missionsComplete, state->missionsTotal));
+    int shown = 0;
     for (std::size_t i = 0; i < state->missions.size() && i < 3; ++i) {
         const Achievement* mission = state->missions[i].get();
         if (!mission) continue;
-        const std::string n = std::to_string(i + 1);
-        if (engine::Node* star = getMember("star" + n)) star->setVisible(true);
-        if (engine::Node* label = getMember("ach" + n + "Label")) {
-            label->setVisible(true);
-            if (achScale_[i] < 0) achScale_[i] = label->getScaleX();
-            PlayLayerHud::setText(label, mission->getFormattedName());
-            // The longest names would run past the panel's right edge.
-            LabelFit::fitWidth(label, achScale_[i], kMissionsRight - label->getPositionX());
-        }
+        const int row = static_cast<int>(i);
+        MissionRows::showRow(stars, labels, row);
+        // The longest names would run past the panel's right edge: they take two lines.
+        if (labels[row])
+            MissionRows::setName(labels, rowGeometry_, row, mission->getFormattedName(),
+                                 kMissionsRight - labels[row]->getPositionX());
+        shown = row + 1;
     }
+    MissionRows::layOut(stars, labels, rowGeometry_, shown);
 }
 
 void PauseLayer::onClickedResume() {

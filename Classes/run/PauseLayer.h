@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/MissionRows.h"
 #include "shell/ScreenLayer.h"
 #include "engine/input/TouchDelegate.h"
 
@@ -43,5 +44,6 @@ private:
     PlayLayer* owner_ = nullptr;
     std::vector<std::pair<std::string, engine::Node*>> members_;
     bool inDispatch_ = false;
-    float achScale_[3] = {-1, -1, -1};  // the mission lines' designer scale, once seen
+    MissionRows::Geometry rowGeometry_;  // the mission rows as the designer file has them
+    bool rowsNoted_ = false;
 };

@@ -117,6 +117,8 @@ public:
     // Power-ups and pause.
     void updateCheatButtons();
     void clickedNitrous();
+    // How far up the truck jumps with a nitrous step of `step` points (see there).
+    float nitrousLift(float step);
     void clickedDoubler();
     void clickedWrench();
     void onClickedPause();

@@ -264,7 +264,10 @@ void PlayLayer::registerHandlers() {
         };
     };
     levelLoader_->registerContactHandler(kTagTruck, kTagGround, route(&PlayLayer::beginCollisionBetweenTruckAndGround));
-    levelLoader_->registerContactHandler(kTagTruck, kTagCop, route(&PlayLayer::beginCollisionBetweenTruckAndCop));
+    // The police catches the truck by any part of it: a high chassis lets the car
+    // in under the body, but not past the wheels.
+    for (int part : {kTagTruck, kTagFrontWheel, kTagRearWheel})
+        levelLoader_->registerContactHandler(part, kTagCop, route(&PlayLayer::beginCollisionBetweenTruckAndCop));
     levelLoader_->registerContactHandler(kTagCargo, kTagGround, route(&PlayLayer::beginCollisionBetweenCargoAndGround));
     for (int part : {kTagTruck, kTagFrontWheel})
         levelLoader_->registerContactHandler(part, kTagNewCargo, route(&PlayLayer::beginCollisionBetweenTruckAndNewCargo));

@@ -1,6 +1,8 @@
 // Power-ups: nitrous, the coin doubler and the wrench.
 #include "run/PlayLayer.h"
 
+#include <algorithm>
+
 #include <box2d/box2d.h>
 
 #include "shell/GameState.h"
@@ -110,6 +112,29 @@ void PlayLayer::endNitrous() {
     state->accelerating = false;
 }
 
+float PlayLayer::nitrousLift(float step) {
+    // One point up a frame, or as far as keeps every wheel on the ground's surface
+    // a step ahead: on a climb the hill rises faster than that, and a wheel set
+    // down inside it is held there, beyond the reach of either pedal.
+    float lift = 1;
+    const float ratio = pointsPerMeter();
+    const float half = windowHeight() / 2;
+    for (int tag : {kTagFrontWheel, kTagRearWheel})
+        for (Node* wheel : spritesWithTag(tag)) {
+            const Vec2 at = wheel->getPosition();
+            const float x = at.x + step;
+            GroundRayCastCallback ground;
+            world_->RayCast(&ground, b2Vec2(x / ratio, (at.y + half) / ratio), b2Vec2(x / ratio, (at.y - half) / ratio));
+            if (!ground.fixture) continue;
+            float radius = heightOf(wheel) / 2;
+            if (b2Body* body = bodyOf(wheel))
+                for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+                    if (f->GetType() == b2Shape::e_circle) radius = f->GetShape()->m_radius * ratio;
+            lift = std::max(lift, ground.point.y * ratio + radius - at.y);
+        }
+    return lift;
+}
+
 void PlayLayer::burnNitrous(float dt) {
     GameState* state = gameState_;
     state->accelerating = true;
@@ -127,8 +152,9 @@ void PlayLayer::burnNitrous(float dt) {
             std::vector<Node*> parts{truckBody_};
             for (int tag : {kTagFrontWheel, kTagRearWheel, kTagCargo})
                 for (Node* sprite : spritesWithTag(tag)) parts.push_back(sprite);
+            const float lift = nitrousLift(state->nitrousStep);
             for (Node* sprite : parts)
-                setSpritePosition(sprite, sprite->getPosition() + Vec2(state->nitrousStep, 1));
+                setSpritePosition(sprite, sprite->getPosition() + Vec2(state->nitrousStep, lift));
         }
     }
     const double h = healthFactor(state->health);

@@ -123,8 +123,13 @@ void PrePlayBuyLayer::buy(engine::Ref* sender, const char* countKey, const char*
         GlobalActions::playClang();
         showBalances();
     } else {
-        GlobalActions::refuse(priceLabel, inDollars ? GlobalActions::shortfall(price - balance, "dollar", "dollars")
-                                                    : GlobalActions::shortfall(price - balance, "coin", "coins"));
+        // The slip keeps clear of what the player counts on here: what is owned,
+        // what there is to spend, and the way on.
+        GlobalActions::refuse(priceLabel,
+                              inDollars ? GlobalActions::shortfall(price - balance, "dollar", "dollars")
+                                        : GlobalActions::shortfall(price - balance, "coin", "coins"),
+                              {wrenchLabel, doublerLabel, nitrousLabel, coinsBalance, dollarsBalance,
+                               findDescendantByName("playBtn")});
     }
     updateButtons();
 }

@@ -1,5 +1,6 @@
 #include "screens/GameOverLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -120,6 +121,22 @@ bool GameOverLayer::bindMember(engine::Ref* target, const std::string& name, eng
 
 void GameOverLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::log("game over node loaded");
+    rowGeometry = MissionRows::noteGeometry(achLabel);
+    // Each row sits on a panel of its own, the sprite level with it that is not its star.
+    for (int i = 0; i < MissionRows::kRows; ++i) {
+        engine::Node* parent = achLabel[i] ? achLabel[i]->getParent() : nullptr;
+        if (!parent) continue;
+        for (engine::Node* child : parent->getChildren())
+            if (child != star[i] && dynamic_cast<engine::Sprite*>(child) &&
+                std::abs(child->getPositionY() - rowGeometry.rowY[i]) < 0.5f) {
+                rowPanel[i] = child;
+                rowPanelScaleY[i] = child->getScaleY();
+            }
+    }
+    // The panels' edges bound the rows: half the rows' pitch above the first and below the last.
+    const float half = (rowGeometry.rowY[0] - rowGeometry.rowY[1]) / 2;
+    rowGeometry.top = std::max(rowGeometry.top, rowGeometry.rowY[0] + half);
+    rowGeometry.bottom = std::min(rowGeometry.bottom, rowGeometry.rowY[MissionRows::kRows - 1] - half);
     engine::DesignerReader* reader = engine::DesignerReader::create(engine::LoaderRegistry::create());
     if (engine::Node* loading = reader->readNodeGraphFromFile(kLoadingFile, this)) {
         loading->setVisible(false);
@@ -235,7 +252,7 @@ int GameOverLayer::settleMissions() {
             }
             for (Achievement* a : added) delete a;
         }
-        if (achLabel[i]) achLabel[i]->setString(mission->getFormattedName());
+        showMissionName(static_cast<int>(i), mission->getFormattedName());
     }
     if (completed > 0) {
         if (earnedDollarsLabel) earnedDollarsLabel->setString(std::to_string(completed));
@@ -328,7 +345,34 @@ void GameOverLayer::pulse(engine::Node* node) {
 }
 
 void GameOverLayer::changeChangeText(engine::Node* node, const std::string& text) {
+    for (int i = 0; i < MissionRows::kRows; ++i)
+        if (node && node == achLabel[i]) {
+            // The new name is laid out as the first was, then the label change scales it back.
+            const float scale = node->getScaleX();
+            showMissionName(i, text);
+            node->setScale(scale);
+            return;
+        }
     if (auto* label = dynamic_cast<engine::LabelBMFont*>(node)) label->setString(text);
+}
+
+void GameOverLayer::showMissionName(int row, const std::string& name) {
+    if (row < 0 || row >= MissionRows::kRows || !achLabel[row]) return;
+    engine::Node* parent = achLabel[row]->getParent();
+    const float room = parent ? parent->getContentSize().width - achLabel[row]->getPositionX() - 10 : 0;
+    MissionRows::setName(achLabel, rowGeometry, row, name, room);
+    int shown = 0;
+    for (int i = 0; i < MissionRows::kRows; ++i)
+        if (achLabel[i] && achLabel[i]->isVisible()) shown = i + 1;
+    MissionRows::layOut(star, achLabel, rowGeometry, shown);
+    // A row of two lines gets a panel as tall, the others keep theirs.
+    for (int i = 0; i < shown; ++i) {
+        if (!rowPanel[i] || !achLabel[i]) continue;
+        const float extra = static_cast<float>(MissionRows::lineCount(achLabel[i]) - 1) * rowGeometry.lineHeight;
+        const float height = rowPanel[i]->getContentSize().height * rowPanelScaleY[i];
+        rowPanel[i]->setScaleY(height > 0 ? rowPanelScaleY[i] * (height + extra) / height : rowPanelScaleY[i]);
+        rowPanel[i]->setPositionY(achLabel[i]->getPositionY());
+    }
 }
 
 void GameOverLayer::runLabelChange(engine::LabelBMFont* label, const std::string& text) {

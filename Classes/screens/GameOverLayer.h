@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "shell/MissionRows.h"
 #include "shell/ScreenLayer.h"
 #include "engine/core/Geometry.h"
 
@@ -126,6 +127,12 @@ private:
     engine::Sprite* star[3] = {};
     engine::LabelBMFont* achLabel[3] = {};
     engine::LabelBMFont* numachLabel = nullptr;
+    MissionRows::Geometry rowGeometry;       // the designer file's rows
+    engine::Node* rowPanel[3] = {};          // the panel under each row (a sibling, not retained)
+    float rowPanelScaleY[3] = {1, 1, 1};
+    // A row's name, on two lines when it is too long for its panel; the rows and
+    // their panels then make room for it.
+    void showMissionName(int row, const std::string& name);
     engine::LabelBMFont* earnedDollarsLabel = nullptr;
     engine::LabelBMFont* xpLabel = nullptr;
     engine::Sprite* xpSprite = nullptr;

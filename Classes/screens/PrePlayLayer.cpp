@@ -9,7 +9,6 @@
 #include "screens/GameOverLayer.h"
 #include "progress/Record.h"
 #include "shell/GameState.h"
-#include "shell/LabelFit.h"
 #include "screens/MapLayer.h"
 #include "bridges/PlayhavenX.h"
 #include "screens/PrePlayLayerLoader.h"
@@ -111,17 +110,8 @@ bool PrePlayLayer::bindMember(engine::Ref* target, const std::string& name, engi
 }
 
 void PrePlayLayer::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
-    for (int i = 0; i < 3; ++i)
-        if (achLabel[i]) achScale[i] = achLabel[i]->getScaleX();
-    // Where the designer file puts the three rows, and a line's height in them.
-    for (int i = 0; i < kMissionRows; ++i)
-        if (achLabel[i]) rowY[i] = achLabel[i]->getPositionY();
-    if (achLabel[0]) {
-        const std::string kept = achLabel[0]->getString();
-        achLabel[0]->setString("M");
-        rowLineHeight = achLabel[0]->getContentSize().height * achScale[0];
-        achLabel[0]->setString(kept);
-    }
+    // Where the designer file puts the three rows, before any name is shown.
+    rowGeometry = MissionRows::noteGeometry(achLabel);
     if (truckScroll) truckScroll->setListener(this);
     if (truckUpgradeLayer) truckUpgradeLayer->setOwner(this);
     // Above the truck's sign: what the truck is and what it can do.
@@ -253,21 +243,15 @@ void PrePlayLayer::loadAchievements(int truck) {
     int shown = 0;
     for (std::size_t i = 0; i < missions.size() && i < 3; ++i) {
         std::string name = missions[i]->getFormattedName();
-        MissionRows::showRow(star, achLabel, static_cast<int>(i), &name);
-        if (achLabel[i]) {
-            // A name too long for the panel goes on two lines at the size of
-            // the other rows rather than shrinking below it.
-            engine::Node* panel = achLabel[i]->getParent();
-            float room = panel ? panel->getContentSize().width - achLabel[i]->getPositionX() - 6 : 0;
-            achLabel[i]->setScale(1);
-            const std::string wrapped =
-                LabelFit::wrapInTwo(name, achLabel[i]->getContentSize().width, achScale[i], room);
-            if (wrapped != name) achLabel[i]->setString(wrapped);
-            LabelFit::fitWidth(achLabel[i], achScale[i], room);
-        }
+        MissionRows::showRow(star, achLabel, static_cast<int>(i));
+        // A name too long for the panel goes on two lines at the size of the
+        // other rows rather than shrinking below it.
+        engine::Node* panel = achLabel[i] ? achLabel[i]->getParent() : nullptr;
+        const float room = panel ? panel->getContentSize().width - achLabel[i]->getPositionX() - 6 : 0;
+        MissionRows::setName(achLabel, rowGeometry, static_cast<int>(i), name, room);
         ++shown;
     }
-    layOutMissionRows(shown);
+    MissionRows::layOut(star, achLabel, rowGeometry, shown);
     // Without a session to hold them, the list is ours to drop.
     if (!gameState)
         for (Achievement* mission : missions) delete mission;
@@ -276,33 +260,6 @@ void PrePlayLayer::loadAchievements(int truck) {
         achievementsLayer->stopAllActions();
         achievementsLayer->runAction(
             engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.1f, 1.0f)}));
-    }
-}
-
-void PrePlayLayer::layOutMissionRows(int shown) {
-    if (shown <= 0 || !achLabel[0] || !achLabel[shown - 1]) return;
-    // The rows share the room between the first row's top and the last row's
-    // bottom in the designer file; a wrapped row takes two lines of it.
-    int lines = 0;
-    for (int i = 0; i < shown; ++i)
-        if (achLabel[i]) lines += 1 + static_cast<int>(std::count(achLabel[i]->getString().begin(),
-                                                                   achLabel[i]->getString().end(), '\n'));
-    const float line = rowLineHeight > 0 ? rowLineHeight : 14;
-    const float top = rowY[0] + line / 2, bottom = rowY[kMissionRows - 1] - line / 2;
-    const float gaps = static_cast<float>(shown - 1) * kMinRowGap;
-    // Only when the lines would not fit does the text come down in size.
-    const float lineHeight = std::min(line, (top - bottom - gaps) / static_cast<float>(std::max(lines, 1)));
-    const float spare = (top - bottom) - lineHeight * static_cast<float>(lines);
-    const float gap = shown > 1 ? std::min(spare / static_cast<float>(shown - 1), rowY[0] - rowY[1] - line) : 0;
-    float y = top;
-    for (int i = 0; i < shown; ++i) {
-        if (!achLabel[i]) continue;
-        const int rowLines = 1 + static_cast<int>(std::count(achLabel[i]->getString().begin(),
-                                                               achLabel[i]->getString().end(), '\n'));
-        if (lineHeight < line) achLabel[i]->setScale(achLabel[i]->getScaleX() * lineHeight / line);
-        achLabel[i]->setPositionY(y - lineHeight * static_cast<float>(rowLines) / 2);
-        if (star[i]) star[i]->setPositionY(y - lineHeight / 2);
-        y -= lineHeight * static_cast<float>(rowLines) + std::max(gap, kMinRowGap);
     }
 }
 

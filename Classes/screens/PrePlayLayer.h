@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screens/CCPagingScrollViewListener.h"
+#include "shell/MissionRows.h"
 #include "shell/ScreenLayer.h"
 
 class CCPagingScrollView;
@@ -104,13 +105,7 @@ protected:
     engine::Layer* achievementsLayer = nullptr;
     engine::Sprite* star[3] = {};
     engine::LabelBMFont* achLabel[3] = {};
-    float achScale[3] = {1, 1, 1};  // the designer file's, before fitting
-    static constexpr int kMissionRows = 3;
-    static constexpr float kMinRowGap = 2;  // points between two rows at the least
-    float rowY[kMissionRows] = {60, 39, 18};  // the designer file's rows
-    float rowLineHeight = 0;                  // one line of a row, in points
-    // Places the shown rows (and their stars) so a wrapped name has its two lines.
-    void layOutMissionRows(int shown);
+    MissionRows::Geometry rowGeometry;  // the designer file's rows
     engine::LabelBMFont* numachLabel = nullptr;
     engine::MenuItemImage* playBtn = nullptr;
     // Bound so the file reads cleanly; the code does not use them.

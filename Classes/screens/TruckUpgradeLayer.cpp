@@ -143,7 +143,9 @@ void TruckUpgradeLayer::buy(Row row, engine::Ref* sender) {
     int price = upgradePrice(level);
     int balance = store().getIntegerForKey(StoredSettings::kCoins, 0);
     if (balance < price) {
-        GlobalActions::refuse(label[static_cast<int>(row)], GlobalActions::shortfall(price - balance, "coin", "coins"));
+        // Clear of every row's meter: the slip must not hide how far each part is upgraded.
+        GlobalActions::refuse(label[static_cast<int>(row)], GlobalActions::shortfall(price - balance, "coin", "coins"),
+                              {meter[0], meter[1], meter[2]});
         return;
     }
     store().setIntegerForKey(key, level + 1);
@@ -163,7 +165,8 @@ void TruckUpgradeLayer::clickedUnlock(engine::Ref* sender) {
     int price = Truck(truck).unlockPrice;
     int balance = store().getIntegerForKey(StoredSettings::kDollars, 0);
     if (balance < price) {
-        GlobalActions::refuse(unlockLabel, GlobalActions::shortfall(price - balance, "dollar", "dollars"));
+        GlobalActions::refuse(unlockLabel, GlobalActions::shortfall(price - balance, "dollar", "dollars"),
+                              {meter[0], meter[1], meter[2]});
         return;
     }
     store().setBoolForKey(StoredSettings::truckUnlockedKey(truck), true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 
@@ -18,11 +19,15 @@ public:
     static void playClang();
     // A press that the balance cannot pay for: shakes `price` (its price label)
     // sideways and back in 0.3 s, plays "refuse.mp3" and, when `message` is not
-    // empty, shows it in a dark slip just left of the price that fades out after
-    // a moment (a player without sound still sees why nothing was bought). A
+    // empty, shows it in a dark slip beside the price that fades out after a
+    // moment (a player without sound still sees why nothing was bought). The slip
+    // takes the first place left of, under or above the price that stays on the
+    // screen and inside the price's panel and covers none of `keepClear` (what
+    // the player reads there: counts, meters); over the price when none does. A
     // shake already running finishes where it started rather than stacking
     // another; a new message replaces the one still showing.
-    static void refuse(engine::Node* price, const std::string& message = {});
+    static void refuse(engine::Node* price, const std::string& message = {},
+                       const std::vector<engine::Node*>& keepClear = {});
     // "20 more coins needed", "1 more dollar needed".
     static std::string shortfall(int missing, const char* one, const char* many);
     // What cannot be paid for looks so before it is pressed: the price in the

@@ -6,6 +6,7 @@
 #include "screens/CCPagingScrollView.h"
 #include "progress/DBUtil.h"
 #include "shell/GlobalActions.h"
+#include "shell/DesignLayout.h"
 #include "shell/GameState.h"
 #include "shell/LabelFit.h"
 #include "shell/StoredSettings.h"
@@ -169,6 +170,41 @@ TEST(LabelFitTest, ANameTooLongBreaksAtItsMostEvenSpace) {
     EXPECT_EQ(LabelFit::wrapInTwo("Deliver 2 pieces of cargo in one run", 300, 1, 200), "Deliver 2 pieces\nof cargo in one run");
     EXPECT_EQ(LabelFit::wrapInTwo("Supercalifragilistic", 300, 1, 200), "Supercalifragilistic");
     EXPECT_EQ(LabelFit::wrapInTwo("", 0, 1, 200), "");
+}
+
+// A refused upgrade's slip once sat left of the price, over the row's meter. At
+// the design sizes of a 960x640 and a 1024x768 screen, no row's slip covers any
+// meter, and it stays on the screen.
+TEST_F(PrePlayTest, ARefusalCoversNoMeter) {
+    auto screenBox = [](const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (const auto& [w, h] : {std::pair{960.0f, 640.0f}, std::pair{1024.0f, 768.0f}}) {
+        const DesignLayout design = DesignLayout::choose(w, h, true);
+        SCOPED_TRACE(std::to_string(design.width) + "x" + std::to_string(design.height));
+        engine::Director::shared().setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
+        store().setIntegerForKey("coins", 0);
+        PrePlayLayer* screen = openPrePlay();
+        ASSERT_NE(screen, nullptr);
+        TruckUpgradeLayer* panel = screen->getTruckUpgradeLayer();
+        for (Row row : {Row::Engine, Row::Shocks, Row::Tires}) {
+            tap(panel->getMenu(row));
+            settle(1);
+            engine::Node* slip = panel->getPriceLabel(row)->getParent()->getChildByName(GlobalActions::kRefusalName);
+            ASSERT_NE(slip, nullptr) << static_cast<int>(row);
+            const engine::Rect slipBox = screenBox(slip);
+            for (Row other : {Row::Engine, Row::Shocks, Row::Tires})
+                EXPECT_FALSE(slipBox.intersectsRect(screenBox(panel->getMeter(other))))
+                    << "slip of row " << static_cast<int>(row) << " over the meter of row " << static_cast<int>(other);
+            EXPECT_GE(slipBox.getMinX(), 0.0f);
+            EXPECT_GE(slipBox.getMinY(), 0.0f);
+            EXPECT_LE(slipBox.getMaxX(), design.width);
+            EXPECT_LE(slipBox.getMaxY(), design.height);
+        }
+    }
 }
 
 TEST_F(PrePlayTest, ALockedTruckShowsNoMissionsAndNoPlay) {

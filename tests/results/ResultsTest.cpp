@@ -434,6 +434,49 @@ TEST_F(ResultsTest, DrawsInAtMostFifteenCallsAFrame) {
     EXPECT_LE(most, 15);
 }
 
+// The longest shipped name just fits a results row; one longer than the row
+// wraps to two lines at the size of the other text instead of running past the
+// row, its panel grows under its lines, and the rows keep clear of each other.
+TEST_F(ResultsTest, EveryMissionLineFitsItsRow) {
+    GameState* state = finishedRun(1, 1, 0.3f, 10);
+    state->clearMissions();
+    for (const char* name : {"Get caught by the police between 2 and 2.5 miles after the first checkpoint",
+                             "Drive 1 mile", "Get caught by the police between 2 and 2.5 miles"}) {
+        auto* mission = new Achievement();
+        mission->name = name;
+        mission->progressrequired = 1;
+        state->missions.emplace_back(mission);
+    }
+    GameOverLayer* screen = settle(state);
+    ASSERT_NE(screen, nullptr);
+    stepFrames(120);  // entered, the changes animated
+    engine::LabelBMFont* count = screen->getLabel("numachLabel");
+    ASSERT_NE(count, nullptr);
+    bool wrapped = false;
+    for (int i = 1; i <= 3; ++i) {
+        engine::LabelBMFont* line = screen->getLabel("ach" + std::to_string(i) + "Label");
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(line->getParent(), nullptr);
+        wrapped |= text(line).find('\n') != std::string::npos;
+        const engine::Rect box = line->getBoundingBox();
+        EXPECT_LE(box.getMaxX(), line->getParent()->getContentSize().width) << text(line);
+        EXPECT_FLOAT_EQ(line->getScaleX(), count->getScaleX()) << text(line);
+        // On its own panel: the sprite under the row's middle that is not its star.
+        const engine::Node* panel = nullptr;
+        for (engine::Node* child : line->getParent()->getChildren())
+            if (child != screen->getStar(i) && dynamic_cast<engine::Sprite*>(child) &&
+                child->getBoundingBox().containsPoint(engine::Vec2(box.getMidX(), box.getMidY())))
+                panel = child;
+        ASSERT_NE(panel, nullptr) << text(line);
+        EXPECT_LE(box.getMaxY(), panel->getBoundingBox().getMaxY()) << text(line);
+        EXPECT_GE(box.getMinY(), panel->getBoundingBox().getMinY()) << text(line);
+        if (i == 1) continue;
+        engine::LabelBMFont* above = screen->getLabel("ach" + std::to_string(i - 1) + "Label");
+        EXPECT_LE(box.getMaxY(), above->getBoundingBox().getMinY() + 0.01f) << text(above) << " / " << text(line);
+    }
+    EXPECT_TRUE(wrapped) << "the first name is too long for one line";
+}
+
 TEST_F(ResultsTest, RowsAreTestedInOrderEachWithItsOwnReplacement) {
     GameState* state = finishedRun(1, 1, 0.6f, 0);
     state->checkpointsPassed = 1;  // the second mission too

@@ -9,6 +9,7 @@
 #include "shell/GameState.h"
 #include "run/InfiniteParallaxLayer.h"
 #include "run/PauseLayer.h"
+#include "shell/DesignLayout.h"
 #include "run/PlayLayer.h"
 #include "run/PlayLayerHud.h"
 #include "run/PrePlayBuyLayer.h"
@@ -353,12 +354,11 @@ TEST_F(ScreensTest, ARefusalSaysWhatIsMissingBesideThePriceAndFades) {
     EXPECT_EQ(slipText(wrenchPrice), "2 more dollars needed");
     engine::Node* slip = wrenchPrice->getParent()->getChildByName(GlobalActions::kRefusalName);
     ASSERT_NE(slip, nullptr);
-    // Beside the price: level with it and ending left of it.
+    // Beside the price (where exactly, clear of the counts, the test below checks).
     const engine::Rect priceBox = wrenchPrice->getBoundingBox();
     const engine::Rect slipBox = slip->getBoundingBox();
-    EXPECT_LE(slipBox.getMaxX(), priceBox.getMinX());
-    EXPECT_GT(slipBox.getMaxY(), priceBox.getMidY());
-    EXPECT_LT(slipBox.getMinY(), priceBox.getMidY());
+    EXPECT_LT(std::max(slipBox.getMinY() - priceBox.getMaxY(), priceBox.getMinY() - slipBox.getMaxY()), 6.0f);
+    EXPECT_LT(std::max(slipBox.getMinX() - priceBox.getMaxX(), priceBox.getMinX() - slipBox.getMaxX()), 8.0f);
     stepFrames(30);
     EXPECT_EQ(slipText(wrenchPrice), "2 more dollars needed") << "still there half a second on";
     // Another refusal takes the slip's place instead of stacking a second one.
@@ -373,6 +373,54 @@ TEST_F(ScreensTest, ARefusalSaysWhatIsMissingBesideThePriceAndFades) {
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kCoins, -1), 30);
     EXPECT_EQ(store().getIntegerForKey(StoredSettings::kDollars, -1), 3);
     engine::Director::shared().reset();
+}
+
+// The slip once sat left of the price, over the count of what the player owns.
+// At the design sizes of a 960x640 and a 1024x768 screen, every refusal's slip
+// covers none of the counts or balances, and stays on the screen.
+TEST_F(ScreensTest, ARefusalCoversNoCountOrBalance) {
+    auto screenBox = [](const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const Vec2 a = node->convertToWorldSpace(Vec2(0, 0)), b = node->convertToWorldSpace(Vec2(size.width, size.height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (const auto& [w, h] : {std::pair{960.0f, 640.0f}, std::pair{1024.0f, 768.0f}}) {
+        const DesignLayout design = DesignLayout::choose(w, h, true);
+        SCOPED_TRACE(std::to_string(design.width) + "x" + std::to_string(design.height));
+        engine::Director::shared().setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
+        // Counts of two digits: the widest a player sees.
+        store().setIntegerForKey(StoredSettings::kCoins, 0);
+        store().setIntegerForKey(StoredSettings::kDollars, 0);
+        for (const char* key : {StoredSettings::kWrenchs, StoredSettings::kDoubler, StoredSettings::kNitrous})
+            store().setIntegerForKey(key, 88);
+        PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+        ASSERT_NE(buy, nullptr);
+        auto* scene = engine::Scene::create();
+        scene->addChild(buy);
+        engine::Director::shared().runWithScene(scene);
+        stepFrames(60);
+        for (const char* good : {"wrench", "doubler", "nitrous"}) {
+            engine::Node* button = buy->findDescendantByName(std::string(good) + "Buy");
+            ASSERT_NE(button, nullptr) << good;
+            const engine::Size size = button->getContentSize();
+            const Vec2 centre = button->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+            engine::Director::shared().getTouchDispatcher().touchBegan(9, centre);
+            engine::Director::shared().getTouchDispatcher().touchEnded(9, centre);
+            stepFrames(1);
+            engine::Node* price = buy->getMember(std::string(good) + "Price");
+            engine::Node* slip = price->getParent()->getChildByName(GlobalActions::kRefusalName);
+            ASSERT_NE(slip, nullptr) << good;
+            const engine::Rect slipBox = screenBox(slip);
+            for (const char* member : {"wrenchLabel", "doublerLabel", "nitrousLabel", "coinsBalance", "dollarsBalance"})
+                EXPECT_FALSE(slipBox.intersectsRect(screenBox(buy->getMember(member)))) << good << " slip over " << member;
+            EXPECT_FALSE(slipBox.intersectsRect(screenBox(buy->findDescendantByName("playBtn")))) << good;
+            EXPECT_GE(slipBox.getMinX(), 0.0f) << good;
+            EXPECT_GE(slipBox.getMinY(), 0.0f) << good;
+            EXPECT_LE(slipBox.getMaxX(), design.width) << good;
+            EXPECT_LE(slipBox.getMaxY(), design.height) << good;
+        }
+        engine::Director::shared().reset();
+    }
 }
 
 TEST_F(ScreensTest, PauseFreezesTheRunAndResumeRestoresOneFrameUpdate) {
@@ -455,6 +503,52 @@ TEST_F(ScreensTest, PauseShowsTheRunSoFar) {
     EXPECT_FALSE(overlay->getMember("ach3Label")->isVisible());
     EXPECT_EQ(overlay->getAnimationManager()->getDelegate(), static_cast<engine::TimelineDelegate*>(owner));
     overlay->release();
+}
+
+// The longest shipped names are wider than the pause panel: they wrap to two
+// lines at the size of the other rows, and the rows keep clear of each other,
+// of the missions line and of the buttons.
+TEST_F(ScreensTest, EveryPauseMissionLineFitsThePanel) {
+    openRun();
+    for (const char* name : {"Get caught by the police between 2 and 2.5 miles", "Drive 1 mile",
+                             "Deliver 2 pieces of cargo in one run"}) {
+        auto* mission = new Achievement();
+        mission->name = name;
+        state->missions.emplace_back(mission);
+    }
+    closeShop();
+    stepFrames(30);
+    tap("pauseBtn");
+    stepFrames(30);  // "PauseEnter" done
+    PauseLayer* overlay = layer->getPauseOverlay();
+    ASSERT_NE(overlay, nullptr);
+    Node* count = overlay->getMember("numachLabel");
+    ASSERT_NE(count, nullptr);
+    Node* resume = named("resumeBtn");
+    ASSERT_NE(resume, nullptr);
+    // Boxes on the screen: the buttons sit in a menu of their own.
+    auto screenBox = [](Node* node) {
+        const engine::Size size = node->getContentSize();
+        const Vec2 low = node->convertToWorldSpace(Vec2(0, 0)), high = node->convertToWorldSpace(Vec2(size.width, size.height));
+        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    Node* content = count->getParent();
+    const float panelRight = content->convertToWorldSpace(Vec2(186, 0)).x;
+    bool wrapped = false;
+    for (int i = 1; i <= 3; ++i) {
+        Node* line = overlay->getMember("ach" + std::to_string(i) + "Label");
+        ASSERT_NE(line, nullptr);
+        wrapped |= textOf(line).find('\n') != std::string::npos;
+        const engine::Rect box = screenBox(line);
+        EXPECT_LE(box.getMaxX(), panelRight + 0.01f) << textOf(line);  // inside the panel's frame
+        EXPECT_FLOAT_EQ(line->getScaleX(), count->getScaleX()) << textOf(line);  // as big as the other text
+        EXPECT_LE(box.getMaxY(), screenBox(count).getMinY() + 0.01f) << textOf(line);
+        EXPECT_GE(box.getMinY(), screenBox(resume).getMaxY()) << textOf(line);
+        if (i == 1) continue;
+        Node* above = overlay->getMember("ach" + std::to_string(i - 1) + "Label");
+        EXPECT_LE(box.getMaxY(), screenBox(above).getMinY() + 0.01f) << textOf(above) << " / " << textOf(line);
+    }
+    EXPECT_TRUE(wrapped) << "the police mission is too long for one line";
 }
 
 TEST_F(ScreensTest, RecordFlagStandsAtTheBestDistanceAndTheGhostWaitsForTheFirstPress) {
