@@ -156,8 +156,9 @@ def wheel_fixtures(radius, rim, density, friction, filt, bounce=0.1, ring=None):
     return out
 
 
-def level(n):
-    t, b, tune = TRUCKS[n], BASE[n], TUNING[n]
+def level(n, trucks=None, base=None, tuning=None):
+    """Truck n's level file; the tuner hands in its candidate tables."""
+    t, b, tune = (trucks or TRUCKS)[n], (base or BASE)[n], (tuning or TUNING)[n]
     w, h = t["w"], t["h"]
     # The lower wheel stands on the ground; the body's centre is the canvas centre (y down).
     wheel_dy = max(cy + r for cx, cy, r in (t["rear"], t["front"]))
