@@ -190,7 +190,7 @@ def read_log(path):
 def append_log(path, row):
     new = not os.path.exists(path)
     with open(path, "a", newline="") as f:
-        w = csv.DictWriter(f, FIELDS)
+        w = csv.DictWriter(f, FIELDS, lineterminator="\n")
         if new:
             w.writeheader()
         w.writerow(row)
@@ -244,7 +244,7 @@ def search(lab, args, searched, fixed, log_path, best):
         scored = []
         for i, x in enumerate(xs):
             runs = played.get("c%d" % i, []) + reference
-            loss, failed, _ = objective.score(runs, searched)
+            loss, failed, _ = objective.score(runs, searched, args.styles, args.locations)
             scored.append((x, loss, failed))
         optimizer.tell([(x, loss) for x, loss, _ in scored])
         generation += 1
@@ -311,6 +311,7 @@ def main():
     p.add_argument("--cma-seed", type=int, default=1)
     p.add_argument("--out", default="tune")
     args = p.parse_args(sys.argv[1:])
+    args.out = os.path.abspath(args.out)  # the lab's runs start in directories of their own
     args.locations = parse_list(args.locations, 1, 5)
     args.styles = ("hold", "careful") if args.style == "all" else (args.style,)
     trucks = [int(t) for t in args.trucks.split(",")]

@@ -106,11 +106,10 @@ def penalties(s, truck, style, location):
     return out
 
 
-def score(runs, searched):
-    """(loss, failed checks, {(truck, style, location): margins}) of the trucks searched."""
+def score(runs, searched, styles, locations):
+    """(loss, failed checks, {(truck, style, location): margins}) of the trucks searched,
+    judged for every driver and location named (where runs lack, as badly as can be)."""
     s = summaries(runs)
-    styles = sorted({k[0] for k in s})
-    locations = sorted({k[1] for k in s})
     loss, failed, detail = 0.0, 0, {}
     for truck in searched:
         for style in styles:
