@@ -242,10 +242,22 @@ def search(lab, args, searched, fixed, log_path, best):
         if reference is None:
             reference = played.get("ref", [])
         scored = []
+        margin_rows = []
         for i, x in enumerate(xs):
             runs = played.get("c%d" % i, []) + reference
-            loss, failed, _ = objective.score(runs, searched, args.styles, args.locations)
+            loss, failed, detail = objective.score(runs, searched, args.styles, args.locations)
             scored.append((x, loss, failed))
+            for (truck, style, location), checks in sorted(detail.items()):
+                for check, margin in checks:
+                    margin_rows.append((key, generation + 1, i, truck, style, location, check, "%.4f" % margin))
+        # Every candidate's margins: what the search shows no body of it meets.
+        margins_path = log_path[:-4] + "-margins.csv"
+        new = not os.path.exists(margins_path)
+        with open(margins_path, "a", newline="") as f:
+            w = csv.writer(f, lineterminator="\n")
+            if new:
+                w.writerow(("search", "generation", "candidate", "truck", "style", "location", "check", "margin"))
+            w.writerows(margin_rows)
         optimizer.tell([(x, loss) for x, loss, _ in scored])
         generation += 1
         evaluations += len(xs)
@@ -280,6 +292,44 @@ def group(rows):
     return out
 
 
+def ship(path):
+    """Writes the bodies of best.json into the tables the level files and the art are
+    made from (tools/art/trucks.py, tools/levels/make_truck_levels.py)."""
+    import re
+    with open(path) as f:
+        best = {int(n): p for n, p in json.load(f).items()}
+    trucks, base, tuning = dict(levels.TRUCKS), dict(levels.BASE), dict(levels.TUNING)
+    for n, p in best.items():
+        apply(n, p, trucks, base, tuning)
+    art_path = os.path.join(ROOT, "tools", "art", "trucks.py")
+    level_path = os.path.join(ROOT, "tools", "levels", "make_truck_levels.py")
+    art, lv = open(art_path).read(), open(level_path).read()
+    for n in sorted(best):
+        t, b, tune = trucks[n], base[n], tuning[n]
+        start = art.index("    %d: dict(kind=" % n)
+        end = art.index("outline=", start)
+        axles = "rear=(%g, %g, %g), front=(%g, %g, %g)" % (t["rear"] + t["front"])
+        art = art[:start] + re.sub(r"rear=\([^)]*\), front=\([^)]*\)", axles, art[start:end]) + art[end:]
+        start = lv.index("    %d: dict(bed=" % n)
+        end = lv.index("\n", start)
+        lv = lv[:start] + re.sub(r"tailgate=[\d.]+", "tailgate=%g" % b["tailgate"], lv[start:end]) + lv[end:]
+        parts = ["floor=%g" % tune["floor"], "cab_fill=%g" % tune["cab_fill"]]
+        if "ring" in tune:
+            parts.append("ring=(%d, %g)" % tune["ring"])
+        else:
+            parts.append("rim=(%d, %g)" % tune["rim"] if tune.get("rim") else "rim=None")
+        parts += ["damping=%g" % tune["damping"], "frame=(%g, %g)" % tune["frame"]]
+        if "van" in tune:
+            parts.append("van=%g" % tune["van"])
+        start = lv.index("    %d: dict(DEAD, " % n)
+        end = lv.index("\n", start)
+        lv = lv[:start] + "    %d: dict(DEAD, %s)," % (n, ", ".join(parts)) + lv[end:]
+    open(art_path, "w").write(art)
+    open(level_path, "w").write(lv)
+    print("tune: bodies of trucks %s written into %s and %s" % (", ".join(map(str, sorted(best))), art_path,
+                                                                 level_path))
+
+
 def parse_list(text, low, high):
     if text == "all":
         return list(range(low, high + 1))
@@ -310,7 +360,11 @@ def main():
     p.add_argument("--shard", default="1/1", help="K/N: search only the K-th of N slices of the trucks")
     p.add_argument("--cma-seed", type=int, default=1)
     p.add_argument("--out", default="tune")
+    p.add_argument("--ship", metavar="BEST_JSON", help="write these bodies into the truck tables and stop")
     args = p.parse_args(sys.argv[1:])
+    if args.ship:
+        ship(args.ship)
+        return
     args.out = os.path.abspath(args.out)  # the lab's runs start in directories of their own
     args.locations = parse_list(args.locations, 1, 5)
     args.styles = ("hold", "careful") if args.style == "all" else (args.style,)
