@@ -86,8 +86,7 @@ def shipped_params(n):
 def apply(n, p, trucks, base, tuning):
     """Writes truck n's parameters p into copies' entries of the three tables."""
     t, b, tune = copy.deepcopy(trucks[n]), copy.deepcopy(base[n]), copy.deepcopy(tuning[n])
-    # Half points: the wheel's picture is 2r + 2 points square, whole in every art set.
-    r = round(p["radius"] * 2) / 2
+    r = round(p["radius"], 1)
     rx, fx = round(p["rear_x"], 1), round(p["front_x"], 1)
     fx = max(fx, round(rx + 2 * r + 0.5, 1))  # the tyres never overlap
     y = round(p["axle_y"], 1)

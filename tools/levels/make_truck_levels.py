@@ -183,7 +183,7 @@ def level(n, trucks=None, base=None, tuning=None):
     sprites = [body]
     for name, (cx, cy, r), tag, filt in (("rearWheel", t["rear"], 6, REAR_FILTER),
                                         ("frontWheel", t["front"], 7, FRONT_FILTER)):
-        s = r3(2 * r + 2)
+        s = float(math.ceil(2 * r + 2))  # the size of the wheel's picture (tools/art/trucks.py)
         sprites.append({"name": name, "frame": f"truck{n}_wheel_{name[:-5]}", "size": [s, s], "tag": tag,
                         "position": at(cx, cy), "depth": 10,
                         "body": {"type": "dynamic", "fixtures": wheel_fixtures(r, tune.get("rim"), wheel_density, wheel_friction, filt,
