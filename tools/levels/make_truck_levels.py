@@ -60,7 +60,7 @@ BASE = {
             cargo=[("barrel1", "barrel", -35), ("jug", "jug", -18)]),
     5: dict(bed=(110, 15, 0, -5.5), cab=[(7, 2), (9, 17), (13, 20), (29, 20), (51, 4), (51, 2)], tailgate=10.9,
             cargo=[("barrel1", "barrel", -45), ("barrel2", "barrel", -27), ("barrel3", "barrel", -9)]),
-    6: dict(bed=(88, 24, 0, 0), rack=[(-44, 12), (-40, 16), (18, 16), (18, 12)], tailgate=13.8,
+    6: dict(bed=(88, 24, 0, 0), rack=[(-44, 12), (-40, 16), (18, 16), (18, 12)], tailgate=14.1,
             cargo=[("barrel1", "barrel", -30), ("jug", "jug", -13), ("barrel2", "barrel", 4)]),
     7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=9.6,
             cargo=[("barrel1", "barrel", -37), ("barrel2", "barrel", -19)]),
@@ -85,7 +85,7 @@ TUNING = {
     3: dict(DEAD, floor=0.3, cab_fill=0.71, rim=(20, 0.075), damping=16.9, frame=(5.9, 11.5)),
     4: dict(DEAD, floor=0.49, cab_fill=0.85, rim=(30, 0.068), damping=18.8, frame=(3.9, 11.7)),
     5: dict(DEAD, floor=0.52, cab_fill=0.44, rim=(18, 0.044), damping=5.8, frame=(4.1, 6.9)),
-    6: dict(DEAD, floor=0.37, cab_fill=0.29, rim=(28, 0.04), damping=8.5, frame=(2.3, 8.7), van=2.5),
+    6: dict(DEAD, floor=0.19, cab_fill=0.22, rim=(28, 0.053), damping=7.7, frame=(1.5, 7.6), van=2.5),
     9: dict(DEAD, floor=0.88, cab_fill=0.76, ring=(20, 2.12), damping=22.8, frame=(3.1, 9.4)),
     10: dict(DEAD, floor=0.12, cab_fill=0.12, ring=(23, 2.34), damping=16.9, frame=(5.7, 9)),
     7: dict(DEAD, floor=0.49, cab_fill=0.33, rim=(24, 0.059), damping=27.6, frame=(9.4, 12.5)),
@@ -183,7 +183,7 @@ def level(n, trucks=None, base=None, tuning=None):
     sprites = [body]
     for name, (cx, cy, r), tag, filt in (("rearWheel", t["rear"], 6, REAR_FILTER),
                                         ("frontWheel", t["front"], 7, FRONT_FILTER)):
-        s = float(math.ceil(2 * r + 2))  # the size of the wheel's picture (tools/art/trucks.py)
+        s = r3(2 * r + 2)
         sprites.append({"name": name, "frame": f"truck{n}_wheel_{name[:-5]}", "size": [s, s], "tag": tag,
                         "position": at(cx, cy), "depth": 10,
                         "body": {"type": "dynamic", "fixtures": wheel_fixtures(r, tune.get("rim"), wheel_density, wheel_friction, filt,
