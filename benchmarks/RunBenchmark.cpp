@@ -1,6 +1,6 @@
 // ridgehaul-bench: what one game frame of a run costs next to its Box2D step.
 //
-// Truck 1 at location 1 is driven the way the headless demo drives it (Play on
+// Truck 1 at location 1 (or `--truck T --location L`) is driven the way the headless demo drives it (Play on
 // the shop, forward held, tilted against flips) for 3,000 frames. Each frame is
 // timed whole (scheduler, drive loop, physics, actions and drawing with the
 // backend in use); the physics step of the same frame is timed by the driving
@@ -41,6 +41,7 @@ struct BenchOptions {
     bool paced = false;
     long frames = kDefaultFrames;
     std::string assets;
+    int truck = 1, location = 1;
 };
 
 bool parseArgs(int argc, char** argv, BenchOptions& options) {
@@ -53,6 +54,12 @@ bool parseArgs(int argc, char** argv, BenchOptions& options) {
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::strtol(argv[++i], nullptr, 10);
             if (options.frames <= 0) return false;
+        } else if (arg == "--truck" && i + 1 < argc) {
+            options.truck = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            if (options.truck < 1 || options.truck > 10) return false;
+        } else if (arg == "--location" && i + 1 < argc) {
+            options.location = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            if (options.location < 1 || options.location > 5) return false;
         } else if (arg == "--assets" && i + 1 < argc) {
             options.assets = argv[++i];
         } else {
@@ -89,7 +96,8 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     BenchOptions bench;
     if (!parseArgs(argc, argv, bench)) {
-        std::fprintf(stderr, "usage: ridgehaul-bench [--gl] [--paced] [--frames N] [--assets DIR]\n");
+        std::fprintf(stderr, "usage: ridgehaul-bench [--gl] [--paced] [--frames N] [--truck T] [--location L] "
+                             "[--assets DIR]\n");
         return 2;
     }
     ScratchDir scratch;
@@ -107,7 +115,7 @@ int main(int argc, char** argv) {
     if (!host.start()) return host.exitCode() ? host.exitCode() : 1;
     // The run is opened here rather than by the host's --run, so the host's own
     // report of it does not join the JSON line on stdout.
-    if (!RunStart::begin(1, 1)) {
+    if (!RunStart::begin(bench.location, bench.truck)) {
         host.finish();
         return 1;
     }

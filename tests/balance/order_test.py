@@ -29,12 +29,14 @@ class OrderChecks(unittest.TestCase):
              {(1, 1): [(5, 10)], (1, 5): [(5, 10)]}, 1, ["pays"]),
             ("a new truck below truck 1 on the day it is bought",
              {(1, 1): [(5, 10)], (1, 5): [(8, 10)], (8, 1): [(4.9, 10)], (8, 5): [(9, 10)]}, 8, ["day one"]),
-            ("within 10 % of the best truck before it keeps up",
-             {(1, 1): [(5, 10)], (1, 5): [(10, 10)], (8, 1): [(5, 10)], (8, 5): [(9, 10)]}, 8, []),
-            ("more than 10 % behind does not",
-             {(1, 1): [(5, 10)], (1, 5): [(10, 10)], (8, 1): [(5, 10)], (8, 5): [(8.9, 10)]}, 8, ["keeps up"]),
-            ("coins that fall more than 10 %",
-             {(1, 1): [(5, 10)], (1, 5): [(10, 50)], (8, 1): [(5, 10)], (8, 5): [(10, 40)]}, 8, ["coins"]),
+            ("fewer coins than truck 1 on the day it is bought",
+             {(1, 1): [(5, 10)], (1, 5): [(8, 10)], (8, 1): [(5, 9)], (8, 5): [(9, 10)]}, 8, ["day coins"]),
+            ("5 % further than the best truck before it keeps up",
+             {(1, 1): [(5, 10)], (1, 5): [(10, 10)], (8, 1): [(5, 10)], (8, 5): [(10.5, 10)]}, 8, []),
+            ("as far but not 5 % further does not",
+             {(1, 1): [(5, 10)], (1, 5): [(10, 10)], (8, 1): [(5, 10)], (8, 5): [(10.4, 10)]}, 8, ["keeps up"]),
+            ("a coin fewer than the best truck before it",
+             {(1, 1): [(5, 10)], (1, 5): [(10, 50)], (8, 1): [(5, 10)], (8, 5): [(11, 49)]}, 8, ["coins"]),
             ("the share truck at its first upgrades below truck 1 fully upgraded",
              {(1, 1): [(5, 10)], (1, 5): [(10, 10)], (7, 1): [(9, 10)], (7, 5): [(12, 0)]}, 7, ["share truck"]),
         ]
@@ -44,7 +46,7 @@ class OrderChecks(unittest.TestCase):
 
     def test_keeping_up_is_against_the_best_before_not_the_last(self):
         table = {(1, 1): [(5, 10)], (1, 5): [(6, 10)], (8, 1): [(5, 10)], (8, 5): [(20, 10)],
-                 (2, 1): [(5, 10)], (2, 5): [(10, 10)], (3, 1): [(5, 10)], (3, 5): [(19, 10)]}
+                 (2, 1): [(5, 10)], (2, 5): [(10, 10)], (3, 1): [(5, 10)], (3, 5): [(21, 10)]}
         result = failed(table)
         self.assertEqual(result[2], ["keeps up"])  # truck 8's 20 miles, not truck 1's 6
         self.assertEqual(result[3], [])
@@ -62,7 +64,7 @@ class OrderChecks(unittest.TestCase):
         text = order.markdown(order.medians_of(runs({(1, 1): [(5, 10)], (1, 5): [(8, 10)],
                                                       (8, 1): [(4, 10)], (8, 5): [(9, 10)]})))
         self.assertIn("#### Hold driver, location 1", text)
-        self.assertIn("| 8 | 4.00 | 9.00 | 10 | 10 | pays, **day one**, keeps up, coins |", text)
+        self.assertIn("| 8 | 4.00 | 9.00 | 10 | 10 | pays, **day one**, day coins, keeps up, coins |", text)
 
 
 if __name__ == "__main__":

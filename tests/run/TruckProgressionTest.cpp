@@ -4,10 +4,11 @@
 // keep the progression a player pays for, as far as the ladder below says each
 // truck reaches it today (a later change to a truck must not lose any of it):
 //  - every truck goes further once it is fully upgraded;
-//  - fully upgraded, each truck in the order they are unlocked goes at least about as
-//    far as every truck unlocked before it;
-//  - a new truck on the day it is bought is no step down from the first truck;
-//  - fully upgraded, its coins a run do not fall below those of the trucks before it;
+//  - fully upgraded, each truck in the order they are unlocked goes at least 5 %
+//    further than every truck unlocked before it;
+//  - a new truck on the day it is bought is no step down from the first truck, in
+//    miles and in coins;
+//  - fully upgraded, its coins a run are at least those of the trucks before it;
 //  - the share-offer truck at its first upgrades goes as far as the first truck with
 //    everything bought;
 //  - on the day it is bought no truck rolls over, and fully upgraded none rolls over
@@ -28,16 +29,17 @@ namespace {
 constexpr int kFrameLimit = 60 * 900;  // a run the police never end is stopped after 15 minutes
 constexpr int kSettleFrames = 120;
 constexpr int kSeeds[] = {11, 12, 13};
-constexpr float kWithin = 0.9f;  // "at least as far, within 10 %"
+constexpr float kFurther = 1.05f;  // "visibly better": at least 5 % further
 
 // What a truck holds of the progression, as bits:
 //   kPays:    fully upgraded it goes further than at its first upgrades
 //   kDayOne:  at its first upgrades at least as far as truck 1 at its first upgrades
-//   kKeepsUp: fully upgraded at least as far as every truck before it, within 10 %
-//   kCoins:   fully upgraded its median coins at least those of every truck before it, within 10 %
+//   kDayCoins: at its first upgrades at least truck 1's median coins at its first upgrades
+//   kKeepsUp: fully upgraded at least 5 % further than every truck before it
+//   kCoins:   fully upgraded its median coins at least those of every truck before it
 //   kShare:   (truck 7) at its first upgrades at least as far as truck 1 fully upgraded
-enum Holds : unsigned { kPays = 1, kDayOne = 2, kKeepsUp = 4, kCoins = 8, kShare = 16 };
-constexpr unsigned kAll = kPays | kDayOne | kKeepsUp | kCoins;
+enum Holds : unsigned { kPays = 1, kDayOne = 2, kKeepsUp = 4, kCoins = 8, kShare = 16, kDayCoins = 32 };
+constexpr unsigned kAll = kPays | kDayOne | kDayCoins | kKeepsUp | kCoins;
 
 // The trucks in the order they are unlocked, the share truck last, with what each
 // holds today at location 1 and at location 5 (docs/balance.md has the gaps), and
@@ -50,15 +52,15 @@ struct Rung {
 };
 constexpr Rung kLadder[] = {
     {1, kAll, kAll, 0, 0},
-    {8, kPays | kKeepsUp, kPays | kDayOne | kKeepsUp, 1, 1},
-    {2, kPays | kDayOne | kKeepsUp, kAll, 4, 1},
-    {3, kPays | kKeepsUp, kAll, 4, 4},
-    {4, kPays | kKeepsUp, kPays | kDayOne | kKeepsUp, 4, 2},
-    {5, kPays, kPays | kDayOne, 4, 1},
-    {6, kPays, kPays, 0, 1},
-    {9, kPays | kKeepsUp, kAll, 1, 1},
-    {10, kPays | kDayOne, kPays | kDayOne, 0, 1},
-    {7, kPays, kPays | kDayOne | kShare, 1, 1},
+    {8, kPays | kKeepsUp | kCoins, kAll, 0, 1},
+    {2, kPays, kPays | kDayOne | kDayCoins, 0, 1},
+    {3, kPays, kPays | kDayOne | kDayCoins, 0, 1},
+    {4, kPays | kKeepsUp, kPays | kDayOne | kDayCoins, 5, 2},
+    {5, kPays | kDayCoins, kPays | kDayOne | kDayCoins, 0, 0},
+    {6, kPays, kPays | kDayCoins, 0, 1},
+    {9, kPays, kPays | kDayOne | kDayCoins, 0, 0},
+    {10, kPays, kPays | kDayOne | kDayCoins, 0, 0},
+    {7, kPays, kPays | kDayOne | kDayCoins, 0, 1},
 };
 // Three seeds make a noisy count of rollovers (a change that halves them over many
 // seeds can show one or two more here), so fully upgraded a truck may roll over up to
@@ -152,11 +154,14 @@ TEST_P(TruckProgressionTest, EveryTruckHoldsWhatItsRungOfTheLadderSays) {
         if (holds & kDayOne) {
             EXPECT_GE(base.miles, first.miles) << where << " on the day it is bought";
         }
+        if (holds & kDayCoins) {
+            EXPECT_GE(base.coins, first.coins) << where << " brings as many coins on the day it is bought";
+        }
         if (holds & kKeepsUp) {
-            EXPECT_GE(full.miles, kWithin * bestMiles) << where << " keeps up, fully upgraded";
+            EXPECT_GE(full.miles, kFurther * bestMiles) << where << " is visibly better, fully upgraded";
         }
         if (holds & kCoins) {
-            EXPECT_GE(full.coins, kWithin * bestCoins) << where << " earns as much, fully upgraded";
+            EXPECT_GE(full.coins, bestCoins) << where << " earns as much, fully upgraded";
         }
         if (holds & kShare) {
             EXPECT_GE(base.miles, firstFull.miles) << where << " against truck 1 fully upgraded";

@@ -92,6 +92,7 @@ std::optional<BalanceOptions> BalanceOptions::parse(int argc, char** argv, std::
         else if (first == "progression") o.command = Command::Progression, ++i;
         else if (first == "merge") o.command = Command::Merge, ++i;
         else if (first == "report") o.command = Command::Report, ++i;
+        else if (first == "evaluate") o.command = Command::Evaluate, ++i;
     }
     if (o.command == Command::Progression) o.runs = 300;
     if (o.command == Command::Run) o.runs = 1;
@@ -117,7 +118,7 @@ std::optional<BalanceOptions> BalanceOptions::parse(int argc, char** argv, std::
             return std::nullopt;
         }
         if (arg.rfind("--", 0) != 0) {
-            if (o.command != Command::Merge && o.command != Command::Report) {
+            if (o.command != Command::Merge && o.command != Command::Report && o.command != Command::Evaluate) {
                 error = "unexpected argument \"" + arg + "\"";
                 return std::nullopt;
             }
@@ -202,6 +203,8 @@ std::string BalanceOptions::usage() {
            "       ridgehaul-balance run [options]            one run in this process; prints its row\n"
            "       ridgehaul-balance merge --out DIR IN...    joins shard outputs (directories or runs.csv files)\n"
            "       ridgehaul-balance report DIR               makes DIR/report.html from the CSV files there\n"
+           "       ridgehaul-balance tune [options]           searches the truck bodies (tune --help)\n"
+           "       ridgehaul-balance evaluate PLAN --out FILE the tuner's runs, one plan line each\n"
            "options:\n"
            "  --runs N           runs per configuration (default 100; progression: 300)\n"
            "  --trucks LIST      trucks such as 1,2 or 1-4 or all (default 1)\n"

@@ -8,7 +8,7 @@
 
 // The command line of ridgehaul-balance.
 struct BalanceOptions {
-    enum class Command { Sweep, Run, Progression, Merge, Report };
+    enum class Command { Sweep, Run, Progression, Merge, Report, Evaluate };
 
     Command command = Command::Sweep;
     int runs = 100;  // per configuration (progression: runs of the one player)
@@ -32,7 +32,7 @@ struct BalanceOptions {
     // Where each run's fresh save is made; empty: /dev/shm when there is one,
     // else the system's temporary directory.
     std::string scratch;
-    std::vector<std::string> inputs;  // merge: shard directories (or runs.csv files)
+    std::vector<std::string> inputs;  // merge: shard directories (or runs.csv files); evaluate: the plan
 
     static std::optional<BalanceOptions> parse(int argc, char** argv, std::string& error);
     static std::string usage();

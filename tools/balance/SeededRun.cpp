@@ -143,6 +143,7 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
         PlayLayer* layer = runningScreen<PlayLayer>();
         driving = driving || layer;
         if (b2Body* body = layer ? layer->bodyOf(layer->getTruckBody()) : nullptr) rollovers.onAngle(body->GetAngle());
+        if (layer && setup.onFrame) setup.onFrame(*layer);
         if (GameOverLayer* results = runningScreen<GameOverLayer>(); results && driving) {
             if (const GameState* state = results->getGameState())
                 record = recordOf(setup, *state, state->caughtByCop ? "police" : "wreck", frames);

@@ -7,6 +7,7 @@
 #include "RunRecord.h"
 
 class DesktopHost;
+class PlayLayer;
 
 // One seeded bot run in this process, through the desktop host exactly as
 // `ridgehaul --headless --run L:T --seed S --data-dir D` plays it: the game's
@@ -29,6 +30,9 @@ public:
         // a fresh temporary one, removed afterwards.
         std::string dataDir;
         std::string assetsDir;
+        // Called after every frame the driving screen is up (the truck tuner's
+        // measures of the load, the jumps and the frame's cost).
+        std::function<void(PlayLayer&)> onFrame;
     };
 
     // Called with the host still up once the results screen has settled the

@@ -36,7 +36,7 @@ def main():
     b, a = failed_counts(before), failed_counts(after)
     print("| Check | failed before | failed after |")
     print("|---|---|---|")
-    for check in ("pays", "day one", "keeps up", "coins", "share truck"):
+    for check in ("pays", "day one", "day coins", "keeps up", "coins", "share truck"):
         print("| %s | %d | %d |" % (check, b.get(check, 0), a.get(check, 0)))
     print("| all | %d | %d |" % (sum(b.values()), sum(a.values())))
     print()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BalanceOptions.h"
+#include "PlanEvaluation.h"
 #include "ProcessPool.h"
 #include "ProgressionSim.h"
 #include "ReportMaker.h"
@@ -183,7 +184,23 @@ int progression(const BalanceOptions& o) {
 
 } // namespace
 
+#ifndef RIDGEHAUL_BALANCE_TUNE_SCRIPT
+#define RIDGEHAUL_BALANCE_TUNE_SCRIPT "tools/balance/tune.py"
+#endif
+
+// The tuner is a Python script (CMA-ES from Debian's python3-cmaes) that plays
+// its candidates through this very program's `evaluate`.
+int tune(int argc, char** argv) {
+    std::vector<std::string> args = {"--lab", std::filesystem::read_symlink("/proc/self/exe").string()};
+    for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+    std::string error;
+    const int status = ReportMaker::runScript(RIDGEHAUL_BALANCE_TUNE_SCRIPT, args, error);
+    if (status < 0) std::fprintf(stderr, "ridgehaul-balance: %s\n", error.c_str());
+    return status < 0 ? 1 : status;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "tune") return tune(argc, argv);
     std::string error;
     auto options = BalanceOptions::parse(argc, argv, error);
     if (!options) {
@@ -209,6 +226,7 @@ int main(int argc, char** argv) {
     case BalanceOptions::Command::Run: return runOne(*options);
     case BalanceOptions::Command::Merge: return merge(*options);
     case BalanceOptions::Command::Progression: return progression(*options);
+    case BalanceOptions::Command::Evaluate: return PlanEvaluation::run(*options);
     case BalanceOptions::Command::Report: {
         BalanceOptions o = *options;
         o.report = true;

@@ -4,10 +4,12 @@ A truck bought later must be worth its price. For each driving style and locatio
 
 - pays:        fully upgraded (5/5/5) a truck goes further than at its first upgrades (1/1/1);
 - day one:     at 1/1/1 it goes at least as far as truck 1 at 1/1/1;
-- keeps up:    at 5/5/5 it goes at least as far as every truck unlocked before it,
-               within 10 % (trucks in unlock order 1, 8, 2, 3, 4, 5, 6, 9, 10);
-- coins:       at 5/5/5 its median coins do not fall below every truck unlocked before
-               it, within the same 10 %;
+- day coins:   at 1/1/1 it brings at least as many coins as truck 1 at 1/1/1;
+- keeps up:    at 5/5/5 it goes at least 5 % further than the best truck unlocked before
+               it (trucks in unlock order 1, 8, 2, 3, 4, 5, 6, 9, 10): a truck a player
+               saves up for is visibly better;
+- coins:       at 5/5/5 its median coins are at least those of every truck unlocked
+               before it;
 - share truck: truck 7 (the share offer) at 1/1/1 goes at least as far as truck 1 at 5/5/5.
 
 `medians` maps (style, location, truck, level) to (miles, coins); level is 1 or 5.
@@ -17,7 +19,7 @@ from collections import defaultdict
 
 UNLOCK_ORDER = (1, 8, 2, 3, 4, 5, 6, 9, 10)
 SHARE_TRUCK = 7
-WITHIN = 0.9
+FURTHER = 1.05
 
 
 def medians_of(runs):
@@ -49,13 +51,15 @@ def checks(medians, style, location):
             failed.append("pays")
         if truck != 1 and first_base is not None and base[0] < first_base[0]:
             failed.append("day one")
+        if truck != 1 and first_base is not None and base[1] < first_base[1]:
+            failed.append("day coins")
         if truck == SHARE_TRUCK:
             if first_full is not None and base[0] < first_full[0]:
                 failed.append("share truck")
         else:
-            if best_miles is not None and full[0] < WITHIN * best_miles:
+            if best_miles is not None and full[0] < FURTHER * best_miles:
                 failed.append("keeps up")
-            if best_coins is not None and full[1] < WITHIN * best_coins:
+            if best_coins is not None and full[1] < best_coins:
                 failed.append("coins")
             best_miles = full[0] if best_miles is None else max(best_miles, full[0])
             best_coins = full[1] if best_coins is None else max(best_coins, full[1])
@@ -77,8 +81,8 @@ def rules(truck):
     if truck == 1:
         return ["pays"]
     if truck == SHARE_TRUCK:
-        return ["pays", "day one", "share truck"]
-    return ["pays", "day one", "keeps up", "coins"]
+        return ["pays", "day one", "day coins", "share truck"]
+    return ["pays", "day one", "day coins", "keeps up", "coins"]
 
 
 def markdown(medians):

@@ -21,6 +21,7 @@ from collections import defaultdict
 import matplotlib
 
 import order
+import tune_report
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
@@ -390,7 +391,7 @@ def main():
     directory = sys.argv[1]
     runs = read_csv(os.path.join(directory, "runs.csv"))
     progression = read_csv(os.path.join(directory, "progression.csv"))
-    if not runs and not progression:
+    if not runs and not progression and not tune_report.present(directory):
         print("report.py: neither runs.csv nor progression.csv in %s" % directory, file=sys.stderr)
         return 1
     parts = ["<!DOCTYPE html><html><head><meta charset='utf-8'><title>Ridgehaul balance report</title>",
@@ -435,6 +436,7 @@ def main():
     else:
         parts.append("<p>No progression.csv here (run <code>ridgehaul-balance progression</code> or a sweep with "
                      "<code>--progression N</code>).</p>")
+    parts += tune_report.sections(directory, png)
     parts.append("</body></html>")
     if progression:
         with open(os.path.join(directory, "pacing.md"), "w") as f:

@@ -52,23 +52,23 @@ CARGO_SIZE = {"barrel": (16, 20), "jug": (14, 20)}
 BASE = {
     1: dict(bed=(88, 15, 0, -3.5), cab=[(-2, 4), (1, 15), (15, 15), (22, 5), (22, 4)], tailgate=8,
             cargo=[("barrel1", "barrel", -34), ("jug", "jug", -17)]),
-    2: dict(bed=(96, 10, 0, -6), cab=[(7, -1), (9, 15), (24, 15), (45, 2), (45, -1)], tailgate=8,
+    2: dict(bed=(96, 10, 0, -6), cab=[(7, -1), (9, 15), (24, 15), (45, 2), (45, -1)], tailgate=12.6,
             cargo=[("barrel1", "barrel", -38), ("barrel2", "barrel", -20), ("barrel3", "barrel", -2)]),
-    3: dict(bed=(92, 13, 0, -6.5), cab=[(-2, 0), (1, 14), (16, 14), (42, 1), (42, 0)], tailgate=8,
+    3: dict(bed=(92, 13, 0, -6.5), cab=[(-2, 0), (1, 14), (16, 14), (42, 1), (42, 0)], tailgate=9.9,
             cargo=[("barrel1", "barrel", -36), ("barrel2", "barrel", -18)]),
-    4: dict(bed=(90, 15, 0, -4.5), cab=[(-3, 3), (-1, 15), (15, 15), (33, 4), (33, 3)], tailgate=12.2,
+    4: dict(bed=(90, 15, 0, -4.5), cab=[(-3, 3), (-1, 15), (15, 15), (33, 4), (33, 3)], tailgate=11.5,
             cargo=[("barrel1", "barrel", -35), ("jug", "jug", -18)]),
-    5: dict(bed=(110, 15, 0, -5.5), cab=[(7, 2), (9, 17), (13, 20), (29, 20), (51, 4), (51, 2)], tailgate=8,
+    5: dict(bed=(110, 15, 0, -5.5), cab=[(7, 2), (9, 17), (13, 20), (29, 20), (51, 4), (51, 2)], tailgate=10.9,
             cargo=[("barrel1", "barrel", -45), ("barrel2", "barrel", -27), ("barrel3", "barrel", -9)]),
     6: dict(bed=(88, 24, 0, 0), rack=[(-44, 12), (-40, 16), (18, 16), (18, 12)], tailgate=14.1,
             cargo=[("barrel1", "barrel", -30), ("jug", "jug", -13), ("barrel2", "barrel", 4)]),
-    7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=9.3,
+    7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=9.6,
             cargo=[("barrel1", "barrel", -37), ("barrel2", "barrel", -19)]),
-    8: dict(bed=(82, 17, 0, -2.5), cab=[(14, 13), (17, 13), (17, 6), (14, 6)], tailgate=8,
+    8: dict(bed=(82, 17, 0, -2.5), cab=[(14, 13), (17, 13), (17, 6), (14, 6)], tailgate=12.1,
             cargo=[("barrel1", "barrel", -31), ("jug", "jug", -14), ("barrel2", "barrel", 3)]),
-    9: dict(bed=(94, 9, 0, -7.5), cab=[(9, -3), (11, 14), (25, 14), (45, 1), (45, -3)], tailgate=8,
+    9: dict(bed=(94, 9, 0, -7.5), cab=[(9, -3), (11, 14), (25, 14), (45, 1), (45, -3)], tailgate=10.1,
             cargo=[("barrel1", "barrel", -37), ("barrel2", "barrel", -19), ("barrel3", "barrel", -1)]),
-    10: dict(bed=(116, 15, 0, -4.5), cab=[(2, 3), (4, 17), (6, 20), (20, 20), (52, 5), (52, 3)], tailgate=8,
+    10: dict(bed=(116, 15, 0, -4.5), cab=[(2, 3), (4, 17), (6, 20), (20, 20), (52, 5), (52, 3)], tailgate=10.4,
              cargo=[("barrel1", "barrel", -48), ("jug", "jug", -31), ("barrel2", "barrel", -14)]),
 }
 # The densities and the wheel friction of the game's truck table at the first upgrade
@@ -80,15 +80,15 @@ TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.
 DEAD = dict(tyre_bounce=0.0, body_bounce=0.0)
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    8: dict(DEAD, floor=0.10, cab_fill=0.52, ring=(24, 1.5), damping=18, frame=(5, 14)),
-    2: dict(DEAD, floor=0.18, cab_fill=0.16, ring=(24, 1.5), damping=30, frame=(2.3, 8.0)),
-    3: dict(DEAD, floor=0.20, cab_fill=0.44, rim=(24, 0.065), damping=14, frame=(1.5, 9.0)),
-    4: dict(DEAD, floor=0.32, cab_fill=0.83, rim=(32, 0.064), damping=21.6, frame=(2.1, 13.8)),
-    5: dict(DEAD, floor=0.10, cab_fill=0.15, rim=(20, 0.043), damping=12, frame=(3, 10)),
+    8: dict(DEAD, floor=0.32, cab_fill=0.72, ring=(22, 1.3), damping=23.9, frame=(5.1, 13.5)),
+    2: dict(DEAD, floor=0.37, cab_fill=0.37, ring=(19, 1.48), damping=22.7, frame=(5.6, 10)),
+    3: dict(DEAD, floor=0.3, cab_fill=0.71, rim=(20, 0.075), damping=16.9, frame=(5.9, 11.5)),
+    4: dict(DEAD, floor=0.49, cab_fill=0.85, rim=(30, 0.068), damping=18.8, frame=(3.9, 11.7)),
+    5: dict(DEAD, floor=0.52, cab_fill=0.44, rim=(18, 0.044), damping=5.8, frame=(4.1, 6.9)),
     6: dict(DEAD, floor=0.19, cab_fill=0.22, rim=(28, 0.053), damping=7.7, frame=(1.5, 7.6), van=2.5),
-    9: dict(DEAD, floor=0.45, cab_fill=0.50, ring=(20, 1.5), damping=11.7, frame=(1.5, 5.5)),
-    10: dict(DEAD, floor=0.10, cab_fill=0.15, ring=(24, 1.5), damping=12, frame=(5, 14)),
-    7: dict(DEAD, floor=0.21, cab_fill=0.2, rim=(32, 0.054), damping=16, frame=(10, 16)),
+    9: dict(DEAD, floor=0.88, cab_fill=0.76, ring=(20, 2.12), damping=22.8, frame=(3.1, 9.4)),
+    10: dict(DEAD, floor=0.12, cab_fill=0.12, ring=(23, 2.34), damping=16.9, frame=(5.7, 9)),
+    7: dict(DEAD, floor=0.49, cab_fill=0.33, rim=(24, 0.059), damping=27.6, frame=(9.4, 12.5)),
 }
 
 
@@ -156,8 +156,9 @@ def wheel_fixtures(radius, rim, density, friction, filt, bounce=0.1, ring=None):
     return out
 
 
-def level(n):
-    t, b, tune = TRUCKS[n], BASE[n], TUNING[n]
+def level(n, trucks=None, base=None, tuning=None):
+    """Truck n's level file; the tuner hands in its candidate tables."""
+    t, b, tune = (trucks or TRUCKS)[n], (base or BASE)[n], (tuning or TUNING)[n]
     w, h = t["w"], t["h"]
     # The lower wheel stands on the ground; the body's centre is the canvas centre (y down).
     wheel_dy = max(cy + r for cx, cy, r in (t["rear"], t["front"]))
