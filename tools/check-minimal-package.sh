@@ -4,7 +4,7 @@
 # packages (tools/packages-build.txt), none of the tests' (tools/packages.txt).
 # Run by hand as root; it downloads a bookworm root file system (debootstrap, minbase) from
 # Debian's archive into ROOT (default /var/tmp/ridgehaul-minroot), builds a clean export of
-# the committed tree there, and deletes ROOT at the end unless KEEP_ROOT=1.
+# the committed tree (HEAD, or the commit REV names) there, and deletes ROOT at the end unless KEEP_ROOT=1.
 #   sudo bash tools/check-minimal-package.sh [ROOT]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -42,7 +42,7 @@ mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mkdir -p "$root/src"
-git -C "$repo" archive HEAD | tar -x -C "$root/src"
+git -C "$repo" archive "${REV:-HEAD}" | tar -x -C "$root/src"
 installed() { in_root "dpkg-query -W -f='\${Package}\n' | LC_ALL=C sort"; }
 installed >"$root/before.txt"
 
