@@ -35,6 +35,10 @@ void toLog(const char* file, int line, const char* function, int err, const char
 }
 
 bool install() {
+#ifdef __EMSCRIPTEN__
+    // A browser has no ALSA and no loader to ask (dlopen there aborts the page).
+    return false;
+#endif
     // Kept open for the life of the process: SDL opens (and shares) the same library.
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (!alsa) {
