@@ -111,9 +111,14 @@ class LeaderboardStack:
         self.proc = subprocess.Popen([script, "--build", build, "--no-game"], stdout=subprocess.PIPE, text=True,
                                      env=env)
         self.url = self.proc.stdout.readline().strip()
+        self.dir = self.proc.stdout.readline().strip()
         if not self.url.startswith("http://"):
             self.stop()
             raise RuntimeError("run-local.sh did not start the leaderboard service")
+
+    def step(self, *args):
+        script = os.path.join(HERE, "..", "..", "tools", "leaderboard", "stack.sh")
+        subprocess.run([script, self.dir, *args], check=True, stdout=subprocess.DEVNULL, timeout=60)
 
     def call(self, method, path, body=None):
         request = urllib.request.Request(self.url + path, method=method,
@@ -150,6 +155,35 @@ def online_board(browser, page_url, origin, build, failures):
         print("the service's top list: %s" % rows)
         if len(rows) != 2 or rows[0]["name"] != "Boulder" or rows[1]["rank"] != 2 or rows[1]["score"] <= 0:
             failures.append("the service's top list is not Boulder and the page's player with its run: %s" % rows)
+        # The service goes away for a run: its score waits in the page's outbox (in the
+        # data folder) and reaches the service, once, after the service is back.
+        counted = rows[1]["score"] if len(rows) == 2 else 0
+        stack.step("service-stop", "main")
+        outage = len(browser.console)
+        run_script(browser, script("second-run.script", ""), 600)
+        browser.wait_for("!ridgehaul.status().savesSyncing", 30, "the saves to reach IndexedDB")
+        waiting = json.loads(page_file(browser, "/data/leaderboard-outbox.json"))
+        print("with the service away the outbox holds %s" % waiting)
+        stack.step("service-start", "main", stack.url.rsplit(":", 1)[1])
+        back = len(browser.console)
+        deadline = time.time() + 45
+        while time.time() < deadline:
+            rows = stack.call("GET", "/v1/leaderboard")["rows"]
+            if len(rows) == 2 and rows[1]["score"] > counted:
+                break
+            browser.pump(1.0)
+        print("after the service came back: %s" % rows)
+        if len(rows) != 2 or rows[1]["score"] <= counted:
+            failures.append("the score of the run made while the service was away never reached it: %s" % rows)
+        elif [rows[1]["score"]] != [w["total"] for w in waiting["submissions"]]:
+            failures.append("the service counts %d, not the waiting total %s" % (rows[1]["score"], waiting))
+        browser.wait_for("!ridgehaul.status().savesSyncing", 30, "the saves to reach IndexedDB")
+        if json.loads(page_file(browser, "/data/leaderboard-outbox.json"))["submissions"]:
+            failures.append("the outbox still holds the score the service counted")
+        # While it was away the browser said so for each try; those lines are expected.
+        browser.console[outage:back] = [(level, text) for level, text in browser.console[outage:back]
+                                        if not (level == "error" and "ERR_CONNECTION_REFUSED" in text)]
+
         # The account's secret is the page's own: in its data folder, never in its settings.
         settings = page_file(browser, "/data/settings.json").decode(errors="replace")
         account = json.loads(page_file(browser, "/data/leaderboard-private/account.json"))
