@@ -65,10 +65,13 @@ web:
 	@bash host/web/package-site.sh $(WEB)
 
 # The browser build in headless Chromium against the desktop program's picture of
-# the main menu (pictures and the page's console in build-web/test/).
+# the main menu, and against a leaderboard service of its own on loopback (PostgreSQL
+# and Redis from Debian; pictures and the page's console in build-web/test/).
 web-test: web
-	@test -x $(BUILD)/ridgehaul || { cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
-	  cmake --build $(BUILD) -j $(JOBS) --target ridgehaul; }
+	@bash tools/ensure-packages.sh
+	@test -x $(BUILD)/ridgehaul -a -x $(BUILD)/ridgehaul-leaderboard || \
+	  { cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
+	  cmake --build $(BUILD) -j $(JOBS) --target ridgehaul ridgehaul-leaderboard; }
 	/usr/bin/python3 tests/web/browser_test.py $(WEB) $(BUILD)/ridgehaul $(WEB)/test
 
 # The bench run in the browser (bench.html, null backend) beside ridgehaul-bench.

@@ -17,7 +17,9 @@
 
 #include "bridges/HostCallbacks.h"
 #include "bridges/online/OnlineLeaderboard.h"
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "FetchLeaderboard.h"
+#else
 #include "HttpLeaderboard.h"
 #endif
 #include "LocalLeaderboard.h"
@@ -65,28 +67,17 @@ DesktopServices::DesktopServices(std::string dataDir, std::string leaderboardUrl
     : dataDir_(std::move(dataDir)), self_(std::make_shared<DesktopServices*>(this)) {
     const std::string file = dataDir_ + kLeaderboardFile;
     std::string service = leaderboardUrl.empty() ? LocalLeaderboard::serviceUrl(file) : leaderboardUrl;
-#ifdef __EMSCRIPTEN__
-    if (!service.empty()) {
-        engine::logWarning("leaderboard: the page does not reach the online service at %s; the leaderboard stays in "
-                           "this browser",
-                           service.c_str());
-        service.clear();
-    }
-#else
     if (!service.empty() && !OnlineLeaderboard::isServiceAddress(service)) {
         engine::logWarning("desktop leaderboard: \"%s\" in %s is not an http or https address; the leaderboard "
                            "stays on this computer",
                            service.c_str(), file.c_str());
         service.clear();
     }
-#endif
     if (service.empty()) {
         leaderboard_ = std::make_shared<LocalLeaderboard>(file);
     } else {
-#ifndef __EMSCRIPTEN__
         engine::logInfo("leaderboard: the online service at %s", service.c_str());
-        online_ = std::make_unique<HttpLeaderboard>(service, dataDir_);
-#endif
+        online_ = std::make_unique<OnlineClient>(service, dataDir_);
     }
 }
 
@@ -222,9 +213,7 @@ std::optional<std::string> DesktopServices::deviceId() {
 
 void DesktopServices::createUser(const std::string& userId, const std::string& username, int score) {
     // The game's own leaderboard id is the device id the service keeps with the account.
-#ifndef __EMSCRIPTEN__
     if (online_) return online_->createUser(userId, username, score);
-#endif
     later(self_, [board = leaderboard_, userId, username, score](DesktopServices&) {
         LocalLeaderboard::Result result = board->createUser(userId, username, score);
         // The game keeps the name it is answered with, so it must be the one the board ranks.
@@ -237,9 +226,7 @@ void DesktopServices::createUser(const std::string& userId, const std::string& u
 }
 
 void DesktopServices::deleteUser(const std::optional<std::string>&, const std::string& username) {
-#ifndef __EMSCRIPTEN__
     if (online_) return online_->deleteUser(username);
-#endif
     // Users are known by name here; the device id the game sends is not needed.
     later(self_, [board = leaderboard_, username](DesktopServices&) {
         LocalLeaderboard::Result result = board->deleteUser(username);
@@ -251,9 +238,7 @@ void DesktopServices::deleteUser(const std::optional<std::string>&, const std::s
 }
 
 void DesktopServices::loadUserRank(const std::string& username) {
-#ifndef __EMSCRIPTEN__
     if (online_) return online_->loadUserRank(username);
-#endif
     later(self_, [board = leaderboard_, username](DesktopServices&) {
         HostCallbacks::scoreoidUserRankLoaded(board->rankOf(username), board->scoreOf(username).value_or(0));
     });
@@ -262,18 +247,14 @@ void DesktopServices::loadUserRank(const std::string& username) {
 void DesktopServices::submitScore(const std::string& userId, const std::string& username, int gained, int total,
                                   bool first) {
     engine::log("desktop leaderboard: %s scores %d (+%d%s)", username.c_str(), total, gained, first ? ", first" : "");
-#ifndef __EMSCRIPTEN__
     if (online_) return online_->submitScore(username, gained, total, first);
-#endif
     later(self_, [board = leaderboard_, userId, username, total](DesktopServices&) {
         board->submitScore(userId, username, total);
     });
 }
 
 void DesktopServices::loadLeaderboard() {
-#ifndef __EMSCRIPTEN__
     if (online_) return online_->loadLeaderboard();
-#endif
     later(self_, [board = leaderboard_](DesktopServices&) {
         HostCallbacks::scoreoidLeaderboardLoaded(board->top(LeaderboardInfo::kRowsPerBlock));
     });

@@ -5,8 +5,16 @@
 #include <sys/types.h>
 #include <vector>
 
-class HttpLeaderboard;
 class LocalLeaderboard;
+// The online leaderboard's client: libcurl on a worker thread on the desktop, the
+// browser's fetch on the page; the same five calls, answered the same way.
+#ifdef __EMSCRIPTEN__
+class FetchLeaderboard;
+using OnlineClient = FetchLeaderboard;
+#else
+class HttpLeaderboard;
+using OnlineClient = HttpLeaderboard;
+#endif
 
 // Desktop stand-ins for the phone host's services. Every answer goes through
 // the same callbacks the phone host uses (HostCallbacks), always on a later
@@ -52,9 +60,7 @@ public:
     void loadLeaderboard();
 
     // The online leaderboard's client, or null when the local file is the leaderboard.
-#ifndef __EMSCRIPTEN__
-    HttpLeaderboard* onlineLeaderboard() { return online_.get(); }
-#endif
+    OnlineClient* onlineLeaderboard() { return online_.get(); }
 
     void enablePush(bool on);
     void subscribeEmail(const std::string& email);
@@ -79,9 +85,7 @@ private:
 
     std::string dataDir_;
     std::shared_ptr<LocalLeaderboard> leaderboard_;  // null while the online one is used
-#ifndef __EMSCRIPTEN__
-    std::unique_ptr<HttpLeaderboard> online_;
-#endif
+    std::unique_ptr<OnlineClient> online_;
     std::string urlOpener_ = "xdg-open";
     std::vector<pid_t> openers_;
     int pendingNotifications_ = 0;

@@ -73,10 +73,8 @@ bool WebHost::start() {
     std::filesystem::create_directories(kStateDir, ec);
     engine::Analytics::shared().setOutputFile(std::string(kStateDir) + "/analytics.jsonl", kAnalyticsBytes);
     if (options_.seedGiven) engine::Random::shared().setSeed(options_.seed);
-    if (!options_.leaderboardUrl.empty())
-        engine::logWarning("the online leaderboard at %s is not reached from the page yet; the local board is used",
-                           options_.leaderboardUrl.c_str());
-    services_ = std::make_unique<DesktopServices>(files.getWritablePath());
+    // With a service's address the leaderboard is the online one (the browser's fetch); the local board otherwise.
+    services_ = std::make_unique<DesktopServices>(files.getWritablePath(), options_.leaderboardUrl);
     channel_ = std::make_unique<DesktopChannel>(*services_);
     HostChannel::install(channel_.get());
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links, from Debian's own source packages,
 # into DIR (default build-web/deps): SDL2, SDL2_mixer, Box2D, SQLite, FreeType,
-# libpng and zlib, static, with Emscripten. Emscripten's "ports" fetch their sources
+# libpng, zlib and OpenSSL's libcrypto, static, with Emscripten. Emscripten's "ports" fetch their sources
 # from the network at build time; these come from Debian's archive through a source
 # list of our own kept in DIR, so the system's apt setup is left as it is.
 # Each library is built once: a stamp file in DIR/stamps says it is done.
@@ -106,6 +106,25 @@ if ! done_ sdl2_mixer; then
     -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_CMD=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
     -DSDL2MIXER_BUILD_SHARED_LIBS=OFF
   stamp sdl2_mixer
+fi
+if ! done_ libcrypto; then
+  s="$(fetch openssl)"
+  # Only libcrypto (the leaderboard's request signatures: SHA-256 and HMAC), in plain C:
+  # no assembly, threads, engines, sockets or programs, and none of the protocols and
+  # ciphers nothing here uses, which keeps its build to a couple of minutes.
+  rm -rf "$dir/obj/openssl" && cp -a "$s" "$dir/obj/openssl"
+  (cd "$dir/obj/openssl" &&
+     CC=emcc AR=emar RANLIB=emranlib CFLAGS=-O2 CXXFLAGS=-O2 ./Configure linux-generic32 \
+       no-asm no-threads no-shared no-tests no-dso no-engine no-afalgeng no-async no-sock \
+       no-ui-console no-comp no-ct no-ocsp no-ts no-srp no-cms no-dtls no-ssl3 no-idea no-seed \
+       no-camellia no-whirlpool no-rc5 no-md2 no-mdc2 no-aria no-sm2 no-sm3 no-sm4 no-siphash \
+       --prefix="$prefix" --libdir=lib >"$dir/obj-openssl.log" 2>&1 &&
+     make -j "$jobs" build_generated >>"$dir/obj-openssl.log" 2>&1 &&
+     make -j "$jobs" libcrypto.a >>"$dir/obj-openssl.log" 2>&1 &&
+     cp libcrypto.a "$prefix/lib/" && rm -rf "$prefix/include/openssl" &&
+     cp -a include/openssl "$prefix/include/") ||
+    { tail -30 "$dir/obj-openssl.log"; exit 1; }
+  stamp libcrypto
 fi
 # RapidJSON is headers only: Debian's own copy (rapidjson-dev), beside the others,
 # since the cross build looks for headers in the prefix alone.

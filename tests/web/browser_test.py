@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """The browser build in headless Chromium: the main menu draws as the desktop draws
 it, a scripted run goes from the menu to the results screen and back, a reload
-finds the coins of that run (IndexedDB), and the console shows no error.
+finds the coins of that run (IndexedDB), the local board works without a service,
+and, given the address of a real leaderboard service on loopback, the page signs up
+there, drives a run and sees its rank from the service; the console shows no error.
 
   browser_test.py SITE DESKTOP_PROGRAM OUT_DIR
 SITE is build-web/ (made by `make web`), DESKTOP_PROGRAM build/ridgehaul (for the
-reference picture, taken under Xvfb), OUT_DIR gets the pictures."""
+reference picture, taken under Xvfb; ridgehaul-leaderboard beside it is the service),
+OUT_DIR gets the pictures."""
 import base64
 import functools
 import http.server
 import io
+import json
 import os
+import signal
+import urllib.request
 import subprocess
 import sys
 import tempfile
@@ -95,6 +101,98 @@ def started(browser, timeout):
     return browser.evaluate("ridgehaul.status()")
 
 
+class LeaderboardStack:
+    """PostgreSQL, Redis and the service on loopback (run-local.sh --no-game), letting
+    the page's origin in; stopped again by the script's process id."""
+
+    def __init__(self, build, origin):
+        script = os.path.join(HERE, "..", "..", "tools", "leaderboard", "run-local.sh")
+        env = dict(os.environ, LEADERBOARD_ORIGINS=json.dumps(origin))
+        self.proc = subprocess.Popen([script, "--build", build, "--no-game"], stdout=subprocess.PIPE, text=True,
+                                     env=env)
+        self.url = self.proc.stdout.readline().strip()
+        self.dir = self.proc.stdout.readline().strip()
+        if not self.url.startswith("http://"):
+            self.stop()
+            raise RuntimeError("run-local.sh did not start the leaderboard service")
+
+    def step(self, *args):
+        script = os.path.join(HERE, "..", "..", "tools", "leaderboard", "stack.sh")
+        subprocess.run([script, self.dir, *args], check=True, stdout=subprocess.DEVNULL, timeout=60)
+
+    def call(self, method, path, body=None):
+        request = urllib.request.Request(self.url + path, method=method,
+                                         data=json.dumps(body).encode() if body is not None else None,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.loads(answer.read() or b"null")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
+
+
+def online_board(browser, page_url, origin, build, failures):
+    stack = LeaderboardStack(build, origin)
+    try:
+        stack.call("POST", "/v1/users", {"deviceId": "seeded-boulder", "name": "Boulder", "score": 50000})
+        # A fresh browser profile for the page: the local board's sign-up above is not this one's.
+        browser.navigate("about:blank")
+        browser.pump(1.0)
+        browser.call("Storage.clearDataForOrigin", origin=origin, storageTypes="all")
+        browser.navigate(page_url + "&leaderboard=" + stack.url)
+        started(browser, 60)
+        begin = time.time()
+        run_script(browser, script("online-board.script", ""), 600)
+        print("signed up, drove and saw the service's rank in %.1f s" % (time.time() - begin))
+        rows = stack.call("GET", "/v1/leaderboard")["rows"]
+        print("the service's top list: %s" % rows)
+        if len(rows) != 2 or rows[0]["name"] != "Boulder" or rows[1]["rank"] != 2 or rows[1]["score"] <= 0:
+            failures.append("the service's top list is not Boulder and the page's player with its run: %s" % rows)
+        # The service goes away for a run: its score waits in the page's outbox (in the
+        # data folder) and reaches the service, once, after the service is back.
+        counted = rows[1]["score"] if len(rows) == 2 else 0
+        stack.step("service-stop", "main")
+        outage = len(browser.console)
+        run_script(browser, script("second-run.script", ""), 600)
+        browser.wait_for("!ridgehaul.status().savesSyncing", 30, "the saves to reach IndexedDB")
+        waiting = json.loads(page_file(browser, "/data/leaderboard-outbox.json"))
+        print("with the service away the outbox holds %s" % waiting)
+        stack.step("service-start", "main", stack.url.rsplit(":", 1)[1])
+        back = len(browser.console)
+        deadline = time.time() + 45
+        while time.time() < deadline:
+            rows = stack.call("GET", "/v1/leaderboard")["rows"]
+            if len(rows) == 2 and rows[1]["score"] > counted:
+                break
+            browser.pump(1.0)
+        print("after the service came back: %s" % rows)
+        if len(rows) != 2 or rows[1]["score"] <= counted:
+            failures.append("the score of the run made while the service was away never reached it: %s" % rows)
+        elif [rows[1]["score"]] != [w["total"] for w in waiting["submissions"]]:
+            failures.append("the service counts %d, not the waiting total %s" % (rows[1]["score"], waiting))
+        browser.wait_for("!ridgehaul.status().savesSyncing", 30, "the saves to reach IndexedDB")
+        if json.loads(page_file(browser, "/data/leaderboard-outbox.json"))["submissions"]:
+            failures.append("the outbox still holds the score the service counted")
+        # While it was away the browser said so for each try; those lines are expected.
+        browser.console[outage:back] = [(level, text) for level, text in browser.console[outage:back]
+                                        if not (level == "error" and "ERR_CONNECTION_REFUSED" in text)]
+
+        # The account's secret is the page's own: in its data folder, never in its settings.
+        settings = page_file(browser, "/data/settings.json").decode(errors="replace")
+        account = json.loads(page_file(browser, "/data/leaderboard-private/account.json"))
+        if not account.get("secret") or account["secret"] in settings:
+            failures.append("the page's leaderboard secret is missing or in its settings")
+    finally:
+        stack.stop()
+
+
 def main():
     site, program, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
@@ -156,12 +254,17 @@ def main():
             browser.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
                          windowsVirtualKeyCode=27, nativeVirtualKeyCode=27)
         run_script(browser, "wait 2\nexpect-scene MainLayer\n", 60)
+        run_script(browser, script("local-board.script", ""), 120)
 
         # A phone's window: 568x320 at two device pixels a point; the canvas follows it.
         browser.call("Emulation.setDeviceMetricsOverride", width=568, height=320, deviceScaleFactor=2, mobile=True)
         browser.wait_for("ridgehaul.status().width === 1136 && ridgehaul.status().height === 640", 30,
                          "the canvas to take the window's 1136x640 device pixels")
         browser.pump(0.5)
+        browser.call("Emulation.clearDeviceMetricsOverride")
+
+        origin = "http://127.0.0.1:%d" % server.server_address[1]
+        online_board(browser, url, origin, os.path.dirname(os.path.abspath(program)), failures)
     except RuntimeError as error:
         failures.append(str(error))
     finally:

@@ -97,6 +97,8 @@ bool HttpFront::cors(const httplib::Request& req, httplib::Response& res) {
     if (allowed) {
         res.set_header("Access-Control-Allow-Origin", origin);
         res.set_header("Vary", "Origin");
+        // A page may read when to come back, as every other client does.
+        res.set_header("Access-Control-Expose-Headers", "Retry-After");
     }
     if (req.method != "OPTIONS") return false;
     if (!allowed) {

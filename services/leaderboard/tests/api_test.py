@@ -199,7 +199,10 @@ class Rules(unittest.TestCase):
         status, headers, _, _ = c.raw("OPTIONS", "/v1/scores", headers=dict(pre, Origin="https://elsewhere.example"))
         self.assertEqual(status, 403)
         self.assertNotIn("access-control-allow-origin", headers)
-        self.assertEqual(c.raw("GET", "/v1/leaderboard", headers={"Origin": ORIGIN})[1]["access-control-allow-origin"], ORIGIN)
+        listed = c.raw("GET", "/v1/leaderboard", headers={"Origin": ORIGIN})[1]
+        self.assertEqual(listed["access-control-allow-origin"], ORIGIN)
+        # Without this a page cannot read when a busy service asks it to come back.
+        self.assertIn("Retry-After", listed["access-control-expose-headers"])
         self.assertNotIn("access-control-allow-origin", c.raw("GET", "/v1/leaderboard", headers={"Origin": "https://x.example"})[1])
 
     def test_health_metrics_and_log(self):
