@@ -8,43 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "../host/RunCommand.h"
+#include "LabFiles.h"
 
 namespace {
-
-CommandResult balance(std::vector<std::string> args, const TempDir& dir) {
-    return runRidgehaul(args, dir.path(), {}, BALANCE_BINARY);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    return out;
-}
-
-std::vector<std::map<std::string, std::string>> readCsv(const std::string& path) {
-    const std::vector<std::string> all = lines(readFile(path));
-    std::vector<std::map<std::string, std::string>> rows;
-    if (all.empty()) return rows;
-    const std::vector<std::string> names = fields(all.front());
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        const std::vector<std::string> values = fields(all[i]);
-        std::map<std::string, std::string> row;
-        for (std::size_t k = 0; k < names.size() && k < values.size(); ++k) row[names[k]] = values[k];
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 std::vector<std::string> smallTune(const std::string& out, int generations) {
     return {"tune", "--trucks", "8,2", "--generations", std::to_string(generations), "--population", "4",
