@@ -154,7 +154,6 @@ void WebHost::frame() {
     const bool fixed = options_.fixedDt || (script_ && script_->state() == ScriptRunner::State::Running);
     director.mainLoop(fixed ? kFrameDt : static_cast<float>(std::clamp(elapsed, 1.0 / 240, 1.0 / 20)));
     ++framesDrawn_;
-    takeScreenshots();
     saves_->afterFrame();
 }
 
@@ -191,22 +190,22 @@ void WebHost::handleEvents() {
     while (SDL_PollEvent(&event)) input_.handle(event);
 }
 
-void WebHost::takeScreenshots() {
-    if (pendingScreenshots_.empty()) return;
+void WebHost::screenshot(const std::string& file) {
+    // Drawn now, not after the commands up to the next wait, and read before the
+    // page hands the canvas to the browser (which may clear it then).
+    engine::Director::shared().drawScene();
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
-    const bool captured = glBackend_ && glBackend_->readPixels(0, rgba, w, h);
-    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    for (const std::string& file : pendingScreenshots_) {
-        std::string error;
-        if (!captured)
-            engine::logWarning("screenshot %s skipped: nothing is drawn", file.c_str());
-        else if (!PngFile::write(file, w, h, rgba, error))
-            engine::logWarning("screenshot %s not written: %s", file.c_str(), error.c_str());
-        else
-            ScreenInventory::writeFor(file, w, h);
+    if (!glBackend_ || !glBackend_->readPixels(0, rgba, w, h)) {
+        engine::logWarning("screenshot %s skipped: nothing is drawn", file.c_str());
+        return;
     }
-    pendingScreenshots_.clear();
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    std::string error;
+    if (!PngFile::write(file, w, h, rgba, error))
+        engine::logWarning("screenshot %s not written: %s", file.c_str(), error.c_str());
+    else
+        ScreenInventory::writeFor(file, w, h);
 }
 
 void WebHost::finishBench() {

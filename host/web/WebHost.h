@@ -51,7 +51,6 @@ public:
 private:
     bool start();
     void handleEvents();
-    void takeScreenshots();
     void runBenchFrames();
     void finishBench();
 
@@ -61,7 +60,8 @@ private:
     void pressKey(const std::string& name) override { input_.pressKey(name); }
     void releaseKey(const std::string& name) override { input_.releaseKey(name); }
     void tilt(double x) override { input_.tilt(x); }
-    void screenshot(const std::string& file) override { pendingScreenshots_.push_back(file); }
+    // The scene as it stands at the script's line, drawn and read at once.
+    void screenshot(const std::string& file) override;
     bool padButton(const std::string& button, bool down, std::string& error) override {
         input_.gamepads().open();
         return pad_.setButton(button, down, error);
@@ -84,7 +84,6 @@ private:
     std::unique_ptr<engine::GLRenderBackend> glBackend_;
     std::unique_ptr<engine::NullRenderBackend> nullBackend_;
     std::unique_ptr<ScriptRunner> script_;
-    std::vector<std::string> pendingScreenshots_;
     std::vector<double> benchFrameUs_;
     std::vector<double> benchPhysicsUs_;
     std::string benchResult_;
