@@ -84,18 +84,6 @@ TEST_F(HeldPedalTest, APedalStillHeldWhenTheBurnEndsDrivesAgain) {
 
 class StallTest : public RunTest {
 protected:
-    // Turns the truck over about its centre, its roof just above the road.
-    void turnOver() {
-        const float ratio = layer->pointsPerMeter();
-        b2Body* body = layer->bodyOf(layer->getTruckBody());
-        const b2Vec2 centre = body->GetPosition() + b2Vec2(0, 20 / ratio);
-        for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
-            b2Body* b = layer->bodyOf(part);
-            b->SetTransform(centre + centre - b->GetPosition() + b2Vec2(0, 20 / ratio), b->GetAngle() + b2_pi);
-            b->SetAngularVelocity(0);
-            b->SetLinearVelocity(b2Vec2(0, 0));
-        }
-    }
     // Brought to a stand (on the flat test road a released truck coasts a long way).
     void stop() {
         for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {

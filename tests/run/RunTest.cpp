@@ -692,16 +692,7 @@ TEST_F(RunTest, ScrapingAlongOnTheRoofDoesNotDrainHealth) {
     stepFrames(30);  // the clock runs
     release("accelBtn");
     stepFrames(30);
-    // Turned over about the body's centre, the roof just above the road.
-    const float ratio = layer->pointsPerMeter();
-    b2Body* body = layer->bodyOf(layer->getTruckBody());
-    const b2Vec2 centre = body->GetPosition() + b2Vec2(0, 20 / ratio);
-    for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
-        b2Body* b = layer->bodyOf(part);
-        b->SetTransform(centre + centre - b->GetPosition() + b2Vec2(0, 20 / ratio), b->GetAngle() + b2_pi);
-        b->SetAngularVelocity(0);
-        b->SetLinearVelocity(b2Vec2(0, 0));
-    }
+    turnOver();
     stepFrames(60);  // landed on the roof
     const float landed = state->health;
     EXPECT_GE(landed, 99.5f);
@@ -722,7 +713,7 @@ TEST_F(RunTest, ScrapingAlongOnTheRoofDoesNotDrainHealth) {
     // Lifted off the road and dropped back on its roof: that is a hard hit.
     for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
         b2Body* b = layer->bodyOf(part);
-        b->SetTransform(b->GetPosition() + b2Vec2(0, 60 / ratio), b->GetAngle());
+        b->SetTransform(b->GetPosition() + b2Vec2(0, 60 / layer->pointsPerMeter()), b->GetAngle());
         b->SetLinearVelocity(b2Vec2(0, 0));
     }
     stepFrames(90);

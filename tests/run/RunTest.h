@@ -65,6 +65,18 @@ protected:
         engine::Director::shared().getTouchDispatcher().touchEnded(id, node->convertToWorldSpace(engine::Vec2(15, 15)));
     }
     float truckX() const { return layer->getTruckBody()->getPositionX(); }
+    // Turns the truck over about its body's centre, its roof just above the road.
+    void turnOver() {
+        const float ratio = layer->pointsPerMeter();
+        b2Body* body = layer->bodyOf(layer->getTruckBody());
+        const b2Vec2 centre = body->GetPosition() + b2Vec2(0, 20 / ratio);
+        for (engine::Node* part : {layer->getTruckBody(), layer->getFrontWheel(), layer->getRearWheel()}) {
+            b2Body* b = layer->bodyOf(part);
+            b->SetTransform(centre + centre - b->GetPosition() + b2Vec2(0, 20 / ratio), b->GetAngle() + b2_pi);
+            b->SetAngularVelocity(0);
+            b->SetLinearVelocity(b2Vec2(0, 0));
+        }
+    }
     // Drives until the first fence; returns what the load riding just before was worth
     // and how many pieces it had.
     std::pair<int, int> driveToFirstFence() {
