@@ -75,7 +75,8 @@ bool isDrivingFrame() {
 } // namespace
 
 DesktopHost::DesktopHost(HostOptions options)
-    : options_(std::move(options)),
+    : HostScriptTarget(input_, pad_),
+      options_(std::move(options)),
       input_(HostInput::Callbacks{
           [this] { app_.applicationDidEnterBackground(); },
           [this] { app_.applicationWillEnterForeground(); },

@@ -14,6 +14,7 @@
 #include "FrameStats.h"
 #include "HostInput.h"
 #include "HostOptions.h"
+#include "HostScriptTarget.h"
 #include "ScriptRunner.h"
 #include "VirtualPad.h"
 
@@ -28,7 +29,7 @@ class NullRenderBackend;
 // backends), the game's start-up, then one loop pass per frame: window events,
 // the script's step, the game's frame with a fixed dt of 1/60 s, statistics and
 // screenshots. Headless runs step as fast as the machine allows.
-class DesktopHost : private ScriptRunner::Target {
+class DesktopHost : private HostScriptTarget {
 public:
     // Exit statuses besides 0.
     static constexpr int kStartFailed = HostOptions::kExitStartFailed;
@@ -60,25 +61,8 @@ public:
     DesktopWindow* window() { return window_.get(); }
 
 private:
-    // What the script does, through the same paths as the mouse and keyboard.
-    void touchBegan(engine::Vec2 point) override { input_.touchBegan(point); }
-    void touchEnded(engine::Vec2 point) override { input_.touchEnded(point); }
-    void pressKey(const std::string& name) override { input_.pressKey(name); }
-    void releaseKey(const std::string& name) override { input_.releaseKey(name); }
-    void tilt(double x) override { input_.tilt(x); }
-    // The scene as it stands at the script's line, drawn and read at once.
+    // The script's screenshot: the scene as it stands at its line, drawn and read at once.
     void screenshot(const std::string& file) override;
-    // The script's pad is the one controller a headless run listens to, from its first use.
-    bool padButton(const std::string& button, bool down, std::string& error) override {
-        input_.gamepads().open();
-        return pad_.setButton(button, down, error);
-    }
-    bool padAxis(const std::string& axis, double value, std::string& error) override {
-        input_.gamepads().open();
-        return pad_.setAxis(axis, value, error);
-    }
-    void unplugPad() override { pad_.unplug(); }
-    const engine::MenuItem* focusedItem() const override { return input_.bindings().focus().focused(); }
 
     bool openWindow();
     // F11 or Alt+Enter; true when the event was that key.

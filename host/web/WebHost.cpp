@@ -44,7 +44,8 @@ std::string jsonEscaped(const std::string& text) {
 } // namespace
 
 WebHost::WebHost(WebOptions options)
-    : options_(std::move(options)),
+    : HostScriptTarget(input_, pad_),
+      options_(std::move(options)),
       saves_(std::make_unique<WebSaves>(kDataDir)),
       input_(HostInput::Callbacks{
           [this] { app_.applicationDidEnterBackground(); },

@@ -8,6 +8,7 @@
 #include "DesktopChannel.h"
 #include "DesktopServices.h"
 #include "HostInput.h"
+#include "HostScriptTarget.h"
 #include "ScriptRunner.h"
 #include "VirtualPad.h"
 #include "WebOptions.h"
@@ -24,7 +25,7 @@ class NullRenderBackend;
 // pass per browser frame: SDL's events (mouse, fingers, keys, controllers), the
 // page's script, the game's frame, and the saves copied to IndexedDB whenever a
 // file in the data folder changed.
-class WebHost : private ScriptRunner::Target {
+class WebHost : private HostScriptTarget {
 public:
     static constexpr float kFrameDt = 1.0f / 60.0f;
     static constexpr const char* kDataDir = "/data";
@@ -54,24 +55,8 @@ private:
     void runBenchFrames();
     void finishBench();
 
-    // What the script does, through the same paths as the mouse and keyboard.
-    void touchBegan(engine::Vec2 point) override { input_.touchBegan(point); }
-    void touchEnded(engine::Vec2 point) override { input_.touchEnded(point); }
-    void pressKey(const std::string& name) override { input_.pressKey(name); }
-    void releaseKey(const std::string& name) override { input_.releaseKey(name); }
-    void tilt(double x) override { input_.tilt(x); }
-    // The scene as it stands at the script's line, drawn and read at once.
+    // The script's screenshot: the scene as it stands at its line, drawn and read at once.
     void screenshot(const std::string& file) override;
-    bool padButton(const std::string& button, bool down, std::string& error) override {
-        input_.gamepads().open();
-        return pad_.setButton(button, down, error);
-    }
-    bool padAxis(const std::string& axis, double value, std::string& error) override {
-        input_.gamepads().open();
-        return pad_.setAxis(axis, value, error);
-    }
-    void unplugPad() override { pad_.unplug(); }
-    const engine::MenuItem* focusedItem() const override { return input_.bindings().focus().focused(); }
 
     WebOptions options_;
     std::unique_ptr<WebSaves> saves_;
