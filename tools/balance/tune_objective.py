@@ -21,9 +21,12 @@ penalties (0 when the body does nothing of it):
 - out of the picture: the share of frames the body flew out of the top of the
   window, beyond truck 1's at the same location and upgrades
 
-A failed check costs its shortfall (at most 1) plus 1, so the count of failed
-checks leads and the shortfall breaks ties; a met margin earns a little (up to
-0.1 of it), so that a body keeps some room rather than meeting a check by a hair.
+A failed check costs its shortfall (at most 1) plus 1, times its weight, so the
+count of failed checks leads and the shortfall breaks ties; a met margin earns a
+little (up to 0.1 of it), so that a body keeps some room rather than meeting a
+check by a hair. The distance on the day a truck is bought weighs double: counted
+like the others it was the cheapest check to give up for coins and landings, and
+it is the first thing a player sees of the truck just bought.
 """
 import statistics
 from collections import defaultdict
@@ -36,6 +39,7 @@ W_DAY_ROLL = 1.0
 W_NO_CHECKPOINT = 4.0
 W_ABOVE = 2.0
 REWARD = 0.1
+WEIGHTS = {"day one": 2.0}  # a check not named here weighs 1
 
 
 def compared_with(searched):
@@ -120,9 +124,9 @@ def score(runs, searched, styles, locations):
                     failed += 1
                     continue
                 detail[(truck, style, location)] = m
-                for _, v in m:
+                for check, v in m:
                     if v < 0:
-                        loss += 1 + min(1.0, -v)
+                        loss += WEIGHTS.get(check, 1.0) * (1 + min(1.0, -v))
                         failed += 1
                     else:
                         loss -= REWARD * min(v, 1.0)
