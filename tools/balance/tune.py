@@ -86,7 +86,9 @@ def shipped_params(n):
 def apply(n, p, trucks, base, tuning):
     """Writes truck n's parameters p into copies' entries of the three tables."""
     t, b, tune = copy.deepcopy(trucks[n]), copy.deepcopy(base[n]), copy.deepcopy(tuning[n])
-    r = round(p["radius"], 1)
+    # A wheel's picture is 2r + 2 points square and must be whole in every art set, so
+    # tyres come in half points; the search plays exactly the tyre that would ship.
+    r = round(p["radius"] * 2) / 2
     rx, fx = round(p["rear_x"], 1), round(p["front_x"], 1)
     fx = max(fx, round(rx + 2 * r + 0.5, 1))  # the tyres never overlap
     y = round(p["axle_y"], 1)
