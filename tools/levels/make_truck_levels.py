@@ -52,23 +52,23 @@ CARGO_SIZE = {"barrel": (16, 20), "jug": (14, 20)}
 BASE = {
     1: dict(bed=(88, 15, 0, -3.5), cab=[(-2, 4), (1, 15), (15, 15), (22, 5), (22, 4)], tailgate=8,
             cargo=[("barrel1", "barrel", -34), ("jug", "jug", -17)]),
-    2: dict(bed=(96, 10, 0, -6), cab=[(7, -1), (9, 15), (24, 15), (45, 2), (45, -1)], tailgate=12.6,
+    2: dict(bed=(96, 10, 0, -6), cab=[(7, -1), (9, 15), (24, 15), (45, 2), (45, -1)], tailgate=12.4,
             cargo=[("barrel1", "barrel", -38), ("barrel2", "barrel", -20), ("barrel3", "barrel", -2)]),
-    3: dict(bed=(92, 13, 0, -6.5), cab=[(-2, 0), (1, 14), (16, 14), (42, 1), (42, 0)], tailgate=9.9,
+    3: dict(bed=(92, 13, 0, -6.5), cab=[(-2, 0), (1, 14), (16, 14), (42, 1), (42, 0)], tailgate=13.1,
             cargo=[("barrel1", "barrel", -36), ("barrel2", "barrel", -18)]),
-    4: dict(bed=(90, 15, 0, -4.5), cab=[(-3, 3), (-1, 15), (15, 15), (33, 4), (33, 3)], tailgate=11.5,
+    4: dict(bed=(90, 15, 0, -4.5), cab=[(-3, 3), (-1, 15), (15, 15), (33, 4), (33, 3)], tailgate=13,
             cargo=[("barrel1", "barrel", -35), ("jug", "jug", -18)]),
-    5: dict(bed=(110, 15, 0, -5.5), cab=[(7, 2), (9, 17), (13, 20), (29, 20), (51, 4), (51, 2)], tailgate=10.9,
+    5: dict(bed=(110, 15, 0, -5.5), cab=[(7, 2), (9, 17), (13, 20), (29, 20), (51, 4), (51, 2)], tailgate=13.7,
             cargo=[("barrel1", "barrel", -45), ("barrel2", "barrel", -27), ("barrel3", "barrel", -9)]),
     6: dict(bed=(88, 24, 0, 0), rack=[(-44, 12), (-40, 16), (18, 16), (18, 12)], tailgate=14.1,
             cargo=[("barrel1", "barrel", -30), ("jug", "jug", -13), ("barrel2", "barrel", 4)]),
-    7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=9.6,
+    7: dict(bed=(94, 14, 0, -4), cab=[(-7, 3), (-4, 13), (11, 13), (18, 4), (18, 3)], tailgate=10.9,
             cargo=[("barrel1", "barrel", -37), ("barrel2", "barrel", -19)]),
-    8: dict(bed=(82, 17, 0, -2.5), cab=[(14, 13), (17, 13), (17, 6), (14, 6)], tailgate=12.1,
+    8: dict(bed=(82, 17, 0, -2.5), cab=[(14, 13), (17, 13), (17, 6), (14, 6)], tailgate=13.7,
             cargo=[("barrel1", "barrel", -31), ("jug", "jug", -14), ("barrel2", "barrel", 3)]),
-    9: dict(bed=(94, 9, 0, -7.5), cab=[(9, -3), (11, 14), (25, 14), (45, 1), (45, -3)], tailgate=10.1,
+    9: dict(bed=(94, 9, 0, -7.5), cab=[(9, -3), (11, 14), (25, 14), (45, 1), (45, -3)], tailgate=12.7,
             cargo=[("barrel1", "barrel", -37), ("barrel2", "barrel", -19), ("barrel3", "barrel", -1)]),
-    10: dict(bed=(116, 15, 0, -4.5), cab=[(2, 3), (4, 17), (6, 20), (20, 20), (52, 5), (52, 3)], tailgate=10.4,
+    10: dict(bed=(116, 15, 0, -4.5), cab=[(2, 3), (4, 17), (6, 20), (20, 20), (52, 5), (52, 3)], tailgate=13.7,
              cargo=[("barrel1", "barrel", -48), ("jug", "jug", -31), ("barrel2", "barrel", -14)]),
 }
 # The densities and the wheel friction of the game's truck table at the first upgrade
@@ -80,15 +80,15 @@ TABLE = {1: (2, 2.0, 1.16), 2: (2, 3.0, 2.16), 3: (2, 3.0, 3.16), 4: (2, 3.0, 2.
 DEAD = dict(tyre_bounce=0.0, body_bounce=0.0)
 TUNING = {
     1: dict(floor=1.0, cab_fill=1.0, rim=None, damping=0),   # the reference: as it always was
-    8: dict(DEAD, floor=0.32, cab_fill=0.72, ring=(22, 1.3), damping=23.9, frame=(5.1, 13.5)),
-    2: dict(DEAD, floor=0.37, cab_fill=0.37, ring=(19, 1.48), damping=22.7, frame=(5.6, 10)),
-    3: dict(DEAD, floor=0.3, cab_fill=0.71, rim=(20, 0.075), damping=16.9, frame=(5.9, 11.5)),
-    4: dict(DEAD, floor=0.49, cab_fill=0.85, rim=(30, 0.068), damping=18.8, frame=(3.9, 11.7)),
-    5: dict(DEAD, floor=0.52, cab_fill=0.44, rim=(18, 0.044), damping=5.8, frame=(4.1, 6.9)),
+    8: dict(DEAD, floor=0.33, cab_fill=0.82, ring=(20, 1.78), damping=18.7, frame=(6.9, 13.5)),
+    2: dict(DEAD, floor=0.33, cab_fill=0.52, ring=(19, 1.3), damping=18.2, frame=(4.7, 10.4)),
+    3: dict(DEAD, floor=0.38, cab_fill=0.28, rim=(18, 0.069), damping=23.4, frame=(7.9, 10.3)),
+    4: dict(DEAD, floor=0.67, cab_fill=0.93, rim=(29, 0.067), damping=29, frame=(7.8, 12.4)),
+    5: dict(DEAD, floor=0.15, cab_fill=0.17, rim=(18, 0.069), damping=25.7, frame=(4.7, 8.2)),
     6: dict(DEAD, floor=0.19, cab_fill=0.22, rim=(28, 0.053), damping=7.7, frame=(1.5, 7.6), van=2.5),
-    9: dict(DEAD, floor=0.88, cab_fill=0.76, ring=(20, 2.12), damping=22.8, frame=(3.1, 9.4)),
-    10: dict(DEAD, floor=0.12, cab_fill=0.12, ring=(23, 2.34), damping=16.9, frame=(5.7, 9)),
-    7: dict(DEAD, floor=0.49, cab_fill=0.33, rim=(24, 0.059), damping=27.6, frame=(9.4, 12.5)),
+    9: dict(DEAD, floor=0.47, cab_fill=0.23, ring=(17, 2.54), damping=35.3, frame=(6, 5.6)),
+    10: dict(DEAD, floor=0.12, cab_fill=0.28, ring=(21, 1.36), damping=25, frame=(4.3, 12.5)),
+    7: dict(DEAD, floor=0.78, cab_fill=0.5, rim=(22, 0.073), damping=16.5, frame=(9.6, 10.3)),
 }
 
 
