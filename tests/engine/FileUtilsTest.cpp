@@ -44,6 +44,25 @@ TEST(FileUtils, NamesCannotWalkOutOfTheAssetTree) {
     EXPECT_EQ(files.fullPathForFilename("../secret.txt"), "");
 }
 
+// `--assets tree` from the folder holding it: an atlas's page is found beside its
+// frame map by handing the map's full path back, which a relative root broke.
+TEST(FileUtils, ARelativeAssetRootGivesPathsThatResolveAgain) {
+    TempDir root;
+    writeFile(root.file("tree/published/hd/ui.json"), "{}");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root.path());
+    FileUtils files;
+    files.setAssetRoot("tree");
+    files.setSearchPaths({"published"});
+    files.setSearchResolutionsOrder({"hd"});
+    const std::string found = files.fullPathForFilename("ui.json");
+    const std::string again = files.fullPathForFilename(found);
+    std::filesystem::current_path(before);
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(std::filesystem::equivalent(found, root.file("tree/published/hd/ui.json")));
+    EXPECT_EQ(again, found);
+}
+
 TEST(FileUtils, WritablePathEndsWithASeparatorAndExists) {
     TempDir root;
     FileUtils files;

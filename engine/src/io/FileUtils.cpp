@@ -32,7 +32,13 @@ FileUtils& FileUtils::shared() {
     return utils;
 }
 
-void FileUtils::setAssetRoot(const std::string& root) { assetRoot_ = root; }
+// Kept absolute: a path this returns is handed back to it (an atlas's page beside
+// its frame map), and a relative root would be joined onto itself.
+void FileUtils::setAssetRoot(const std::string& root) {
+    std::error_code ec;
+    const fs::path absolute = root.empty() ? fs::path() : fs::absolute(root, ec);
+    assetRoot_ = ec ? root : absolute.string();
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
 
