@@ -55,11 +55,11 @@ constexpr Rung kLadder[] = {
     {8, kPays | kDayCoins | kCoins, kAll, 0, 0},
     {2, kPays | kKeepsUp | kCoins, kPays | kDayOne | kDayCoins, 0, 1},
     {3, kPays, kPays | kDayOne | kDayCoins, 0, 1},
-    {4, kPays | kKeepsUp | kCoins, kAll, 0, 1},
+    {4, kPays, kPays | kDayOne | kDayCoins, 0, 1},
     {5, kPays | kDayCoins | kCoins, kPays | kDayOne | kDayCoins, 0, 0},
     {6, kPays, kPays | kDayCoins, 0, 1},
-    {9, kPays, kPays | kDayOne | kDayCoins, 0, 0},
-    {10, kPays | kDayOne, kPays | kDayOne | kDayCoins, 0, 1},
+    {9, kPays, kPays | kDayOne | kDayCoins | kCoins, 0, 0},
+    {10, kPays | kDayOne, kPays | kDayOne | kDayCoins | kKeepsUp, 0, 1},
     {7, kPays, kPays | kDayOne | kDayCoins, 0, 1},
 };
 // Three seeds make a noisy count of rollovers (a change that halves them over many

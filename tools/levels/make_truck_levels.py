@@ -83,7 +83,7 @@ TUNING = {
     8: dict(DEAD, floor=0.33, cab_fill=0.82, ring=(20, 1.78), damping=18.7, frame=(6.9, 13.5)),
     2: dict(DEAD, floor=0.33, cab_fill=0.52, ring=(19, 1.3), damping=18.2, frame=(4.7, 10.4)),
     3: dict(DEAD, floor=0.38, cab_fill=0.28, rim=(18, 0.069), damping=23.4, frame=(7.9, 10.3)),
-    4: dict(DEAD, floor=0.67, cab_fill=0.93, rim=(29, 0.067), damping=29, frame=(7.8, 12.4)),
+    4: dict(DEAD, floor=0.67, cab_fill=0.93, rim=(16, 0.08), damping=29, frame=(7.8, 12.4)),
     5: dict(DEAD, floor=0.15, cab_fill=0.17, rim=(18, 0.069), damping=25.7, frame=(4.7, 8.2)),
     6: dict(DEAD, floor=0.19, cab_fill=0.22, rim=(28, 0.053), damping=7.7, frame=(1.5, 7.6), van=2.5),
     9: dict(DEAD, floor=0.47, cab_fill=0.23, ring=(17, 2.54), damping=35.3, frame=(6, 5.6)),
