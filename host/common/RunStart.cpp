@@ -161,6 +161,10 @@ void RunStart::driveDemo() {
 
 std::string RunStart::report() {
     GameState* state = g_layer && g_layer->getGameState() ? g_layer->getGameState() : g_finished.get();
+    // A run caught or wrecked in the second before its results screen comes has
+    // ended, though no screen has said so yet.
+    if (state && state->gameOver && g_end == "still driving")
+        return describe(*state, state->caughtByCop ? "caught by the police" : "wrecked");
     if (state) return describe(*state, g_end);
     return g_report.empty() ? "no run" : g_report;
 }

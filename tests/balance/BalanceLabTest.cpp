@@ -160,6 +160,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, BalanceLabSameRun,
                                     std::to_string(info.param.truck) + "_seed" + std::to_string(info.param.seed);
                          });
 
+// The results screen comes a second after the police catch the truck. A frame
+// limit inside that second found the driving screen up with the run over: the lab
+// refused the run and the game program said "still driving".
+TEST(BalanceLab, ARunEndedJustBeforeTheFrameLimitCountsAsEnded) {
+    TempDir dir;
+    auto sweep = [&](const std::string& out, const std::string& seconds) {
+        const CommandResult r = balance({"--runs", "1", "--trucks", "2", "--locations", "3", "--seed", "5", "--no-report",
+                                         "--max-seconds", seconds, "--out", dir.file(out)},
+                                        dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto rows = readCsv(dir.file(out + "/runs.csv"));
+        return rows.size() == 1 ? rows.front() : std::map<std::string, std::string>{};
+    };
+    const auto whole = sweep("whole", "300");
+    ASSERT_EQ(whole.count("end") ? whole.at("end") : "", "police") << "the run must end by the police to show this";
+    // Whole seconds below the results screen's frame: inside its second of delay.
+    const long limit = (std::stol(whole.at("frames")) - 1) / 60;
+    const auto cut = sweep("cut", std::to_string(limit));
+    ASSERT_FALSE(cut.empty()) << "the run was refused";
+    EXPECT_EQ(cut.at("end"), "police");
+    EXPECT_EQ(cut.at("distance"), whole.at("distance"));
+    EXPECT_EQ(cut.at("coins"), whole.at("coins"));
+
+    const CommandResult game = runRidgehaul({"--headless", "--run", "3:2", "--seed", "5", "--frames",
+                                             std::to_string(limit * 60), "--data-dir", dir.file("game")},
+                                            dir.path(), {});
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_NE(game.out.find("ended: caught by the police"), std::string::npos) << game.out;
+}
+
 // A run whose upgrade levels could not be written (a scratch folder where no file
 // may grow) plays no run and writes no row, and the sweep says how many failed.
 TEST(BalanceLab, ARunWhoseLevelsCouldNotBeWrittenIsNotRecorded) {

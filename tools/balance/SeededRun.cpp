@@ -152,9 +152,12 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
         if (!going || (driving && !layer)) break;
     }
     if (!record) {
+        // The frame limit came with the driving screen up: still going, or ended in
+        // the second before the results screen (its statistics are final then).
         PlayLayer* layer = runningScreen<PlayLayer>();
-        if (layer && layer->getGameState() && !layer->getGameState()->gameOver)
-            record = recordOf(setup, *layer->getGameState(), "driving", frames);
+        if (const GameState* state = layer ? layer->getGameState() : nullptr)
+            record = recordOf(setup, *state, !state->gameOver ? "driving" : state->caughtByCop ? "police" : "wreck",
+                              frames);
         else
             error = "the run " + std::to_string(setup.location) + ":" + std::to_string(setup.truck) +
                     " left the driving screen without results (after " + std::to_string(frames) + " frames, " +
