@@ -72,6 +72,15 @@ protected:
         engine::Director::shared().runWithScene(scene);
         stepFrames(1);
     }
+    // The shop on a stage of its own; null if its designer file could not be read.
+    PrePlayBuyLayer* openShop() {
+        PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+        if (!buy) return nullptr;
+        auto* scene = engine::Scene::create();
+        scene->addChild(buy);
+        engine::Director::shared().runWithScene(scene);
+        return buy;
+    }
     PrePlayBuyLayer* shop() const {
         for (Node* child : layer->getChildren())
             if (auto* found = dynamic_cast<PrePlayBuyLayer*>(child)) return found;
@@ -239,11 +248,8 @@ TEST_F(ScreensTest, ShopChecksTheBalance) {
         store().setIntegerForKey(StoredSettings::kDollars, c.dollars);
         for (const char* key : {StoredSettings::kDoubler, StoredSettings::kNitrous, StoredSettings::kWrenchs})
             store().setIntegerForKey(key, 0);
-        PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+        PrePlayBuyLayer* buy = openShop();
         ASSERT_NE(buy, nullptr);
-        auto* scene = engine::Scene::create();
-        scene->addChild(buy);
-        engine::Director::shared().runWithScene(scene);
         stepFrames(1);
         for (int i = 0; i < c.doublers; ++i) buy->clickedBuyDoubler(nullptr);
         for (int i = 0; i < c.nitrous; ++i) buy->clickedBuyNitrous(nullptr);
@@ -282,11 +288,8 @@ TEST_F(ScreensTest, ShopChecksTheBalance) {
 TEST_F(ScreensTest, ShopShowsTheBalancesAndRefusesWhatTheyCannotPay) {
     store().setIntegerForKey(StoredSettings::kCoins, 1049);
     store().setIntegerForKey(StoredSettings::kDollars, 4);
-    PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+    PrePlayBuyLayer* buy = openShop();
     ASSERT_NE(buy, nullptr);
-    auto* scene = engine::Scene::create();
-    scene->addChild(buy);
-    engine::Director::shared().runWithScene(scene);
     stepFrames(1);
     ASSERT_NE(buy->getMember("coinsBalance"), nullptr);
     ASSERT_NE(buy->getMember("dollarsBalance"), nullptr);
@@ -328,11 +331,8 @@ TEST_F(ScreensTest, ShopShowsTheBalancesAndRefusesWhatTheyCannotPay) {
 TEST_F(ScreensTest, ARefusalSaysWhatIsMissingBesideThePriceAndFades) {
     store().setIntegerForKey(StoredSettings::kCoins, 30);
     store().setIntegerForKey(StoredSettings::kDollars, 3);
-    PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+    PrePlayBuyLayer* buy = openShop();
     ASSERT_NE(buy, nullptr);
-    auto* scene = engine::Scene::create();
-    scene->addChild(buy);
-    engine::Director::shared().runWithScene(scene);
     stepFrames(60);
     auto press = [&](const char* name) {
         engine::Node* button = buy->findDescendantByName(name);
@@ -393,11 +393,8 @@ TEST_F(ScreensTest, ARefusalCoversNoCountOrBalance) {
         store().setIntegerForKey(StoredSettings::kDollars, 0);
         for (const char* key : {StoredSettings::kWrenchs, StoredSettings::kDoubler, StoredSettings::kNitrous})
             store().setIntegerForKey(key, 88);
-        PrePlayBuyLayer* buy = PrePlayBuyLayer::createLayer(nullptr);
+        PrePlayBuyLayer* buy = openShop();
         ASSERT_NE(buy, nullptr);
-        auto* scene = engine::Scene::create();
-        scene->addChild(buy);
-        engine::Director::shared().runWithScene(scene);
         stepFrames(60);
         for (const char* good : {"wrench", "doubler", "nitrous"}) {
             engine::Node* button = buy->findDescendantByName(std::string(good) + "Buy");
