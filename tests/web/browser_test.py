@@ -12,10 +12,8 @@ OUT_DIR gets the pictures."""
 import base64
 import functools
 import http.server
-import io
 import json
 import os
-import signal
 import urllib.request
 import subprocess
 import sys
@@ -27,6 +25,10 @@ from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "services", "leaderboard",
+                                "tests"))
+from stack import Stack  # noqa: E402
 
 WIDTH, HEIGHT = 960, 640
 DOWNLOAD_MAX = 15e6  # bytes of the page's first load
@@ -101,24 +103,14 @@ def started(browser, timeout):
     return browser.evaluate("ridgehaul.status()")
 
 
-class LeaderboardStack:
-    """PostgreSQL, Redis and the service on loopback (run-local.sh --no-game), letting
-    the page's origin in; stopped again by the script's process id."""
+class LeaderboardStack(Stack):
+    """PostgreSQL, Redis and the service on loopback, letting the page's origin in."""
 
     def __init__(self, build, origin):
-        script = os.path.join(HERE, "..", "..", "tools", "leaderboard", "run-local.sh")
-        env = dict(os.environ, LEADERBOARD_ORIGINS=json.dumps(origin))
-        self.proc = subprocess.Popen([script, "--build", build, "--no-game"], stdout=subprocess.PIPE, text=True,
-                                     env=env)
-        self.url = self.proc.stdout.readline().strip()
-        self.dir = self.proc.stdout.readline().strip()
-        if not self.url.startswith("http://"):
-            self.stop()
-            raise RuntimeError("run-local.sh did not start the leaderboard service")
+        super().__init__(build, origins=json.dumps(origin))
 
     def step(self, *args):
-        script = os.path.join(HERE, "..", "..", "tools", "leaderboard", "stack.sh")
-        subprocess.run([script, self.dir, *args], check=True, stdout=subprocess.DEVNULL, timeout=60)
+        return super().step(*args, timeout=60)
 
     def call(self, method, path, body=None):
         request = urllib.request.Request(self.url + path, method=method,
@@ -126,16 +118,6 @@ class LeaderboardStack:
                                          headers={"Content-Type": "application/json"})
         with urllib.request.urlopen(request, timeout=10) as answer:
             return json.loads(answer.read() or b"null")
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.proc.stdout.close()
 
 
 def online_board(browser, page_url, origin, build, failures):

@@ -32,8 +32,8 @@ class Stack:
                 values[key] = value
         return values
 
-    def step(self, *args):
-        out = subprocess.run([STACK, self.dir, *args], check=True, stdout=subprocess.PIPE, text=True)
+    def step(self, *args, timeout=None):
+        out = subprocess.run([STACK, self.dir, *args], check=True, stdout=subprocess.PIPE, text=True, timeout=timeout)
         return out.stdout.strip()
 
     def psql(self, sql):
