@@ -49,9 +49,7 @@ TEST_F(HeldPedalTest, APedalStillHeldWhenTheBurnEndsDrivesAgain) {
         {"no pedal at all", "accelBtn", Never, false, false, 1},
     };
     for (const auto& c : cases) {
-        engine::Director::shared().reset();
-        delete state;
-        state = nullptr;
+        dropRun();
         engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kNitrous, 1);
         startRun();
         if (c.pressed == Before) press(c.pedal, 1);
@@ -119,9 +117,7 @@ TEST_F(StallTest, ATruckThatCannotGoOnIsCaughtBeforeTheFirstCheckpoint) {
         {"crawling on at a quarter of the motor's speed", CrawlingOn, 0},
     };
     for (const auto& c : cases) {
-        engine::Director::shared().reset();
-        delete state;
-        state = nullptr;
+        dropRun();
         finished.reset();
         resultsOpened = mapOpened = 0;
         startRun();

@@ -619,9 +619,7 @@ TEST_F(RunTest, DoublerButtonPulsesOnlyWhileDoublersAreLeft) {
         int after;            // opacity over the frames after the fence
     } cases[] = {{1, 50, 50, 50}, {2, 100, 255, 255}};
     for (const auto& c : cases) {
-        engine::Director::shared().reset();
-        delete state;
-        state = nullptr;
+        dropRun();
         engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kDoubler, c.stored);
         startRun();
         engine::Node* button = layer->getMember("doublerBtn");
@@ -753,9 +751,7 @@ TEST_F(RunTest, APedalIsReleasedOnlyByItsOwnFinger) {
          false, -1},
     };
     for (const auto& c : cases) {
-        engine::Director::shared().reset();
-        delete state;
-        state = nullptr;
+        dropRun();
         startRun();
         auto& touches = engine::Director::shared().getTouchDispatcher();
         for (const Step& s : c.steps) {
@@ -792,9 +788,7 @@ TEST_F(RunTest, NitrousMovesTheTruckAsOnePieceOrNotAtAll) {
         bool jumps;
     } cases[] = {{5, true}, {-15, false}};
     for (const auto& c : cases) {
-        engine::Director::shared().reset();
-        delete state;
-        state = nullptr;
+        dropRun();
         engine::SettingsStore::shared().setIntegerForKey(StoredSettings::kNitrous, 1);
         startRun();
         for (engine::Node* cargo : layer->spritesWithTag(PlayLayer::kTagCargo)) layer->resetCargo(cargo);

@@ -119,12 +119,18 @@ protected:
     }
     int storedInt(const char* key) const { return engine::SettingsStore::shared().getIntegerForKey(key, 0); }
 
-    // The truck's spin a few frames after tilt samples (frame, x) arrive during a
-    // drive; each call is a fresh run from the same seed, so only the samples differ.
-    float spinAfterTilts(const std::vector<std::pair<int, double>>& samples) {
+    // Takes the run off the stage and forgets its session, so that the next startRun
+    // begins afresh (each case of a table its own run).
+    void dropRun() {
         engine::Director::shared().reset();
         delete state;
         state = nullptr;
+    }
+
+    // The truck's spin a few frames after tilt samples (frame, x) arrive during a
+    // drive; each call is a fresh run from the same seed, so only the samples differ.
+    float spinAfterTilts(const std::vector<std::pair<int, double>>& samples) {
+        dropRun();
         engine::Random::shared().setSeed(7);
         startRun();
         press("accelBtn");
