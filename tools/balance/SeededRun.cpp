@@ -59,6 +59,9 @@ bool writeLevels(const std::string& dataDir, const SeededRun::Setup& setup) {
     return written;
 }
 
+// How a run that is over ended, as its row says it.
+const char* endOf(const GameState& state) { return state.caughtByCop ? "police" : "wreck"; }
+
 RunRecord recordOf(const SeededRun::Setup& setup, const GameState& state, const std::string& end, long frames) {
     RunRecord r;
     r.truck = setup.truck;
@@ -146,7 +149,7 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
         if (layer && setup.onFrame) setup.onFrame(*layer);
         if (GameOverLayer* results = runningScreen<GameOverLayer>(); results && driving) {
             if (const GameState* state = results->getGameState())
-                record = recordOf(setup, *state, state->caughtByCop ? "police" : "wreck", frames);
+                record = recordOf(setup, *state, endOf(*state), frames);
             break;
         }
         if (!going || (driving && !layer)) break;
@@ -156,8 +159,7 @@ std::optional<RunRecord> SeededRun::playOn(DesktopHost& host, const Setup& setup
         // the second before the results screen (its statistics are final then).
         PlayLayer* layer = runningScreen<PlayLayer>();
         if (const GameState* state = layer ? layer->getGameState() : nullptr)
-            record = recordOf(setup, *state, !state->gameOver ? "driving" : state->caughtByCop ? "police" : "wreck",
-                              frames);
+            record = recordOf(setup, *state, state->gameOver ? endOf(*state) : "driving", frames);
         else
             error = "the run " + std::to_string(setup.location) + ":" + std::to_string(setup.truck) +
                     " left the driving screen without results (after " + std::to_string(frames) + " frames, " +
